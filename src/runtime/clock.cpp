@@ -8,7 +8,8 @@ void Clock::advance(Ticks ticks) {
     const Ticks end = now_ + std::max<Ticks>(ticks, 0);
     drainPosted();
     for (;;) {
-        const Ticks nextFrame = (now_ / kTicksPerFrame + 1) * kTicksPerFrame;
+        // Frame k falls at k frame lengths from the start.
+        const Ticks nextFrame = (frames_ + 1) * kTicksPerFrame;
         Ticks nextTimer = queue_.empty() ? end + 1 : queue_.begin()->first.first;
         if (nextTimer <= nextFrame && nextTimer <= end) {
             auto it = queue_.begin();

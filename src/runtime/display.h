@@ -17,7 +17,7 @@ namespace rt {
 class Group;
 class RenderContext;
 
-class DisplayObject {
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     DisplayObject() = default;
     DisplayObject(const DisplayObject&) = delete;

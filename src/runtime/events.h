@@ -92,6 +92,11 @@ public:
     Signal() : core_(std::make_shared<Core>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
+    // A dispatch under way when the signal dies runs none of the remaining handlers.
+    ~Signal() {
+        core_->slots.clear();
+        core_->owners.clear();
+    }
 
     // Registers obj->method, owned by `owner`. Registering the same pair again adds nothing.
     template <class T, class M>

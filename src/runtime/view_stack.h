@@ -58,7 +58,7 @@ private:
         Transition transition;
     };
     void run(Op& op);
-    void startTransition(DisplayPtr leaving, View* entering, bool forward, Transition t);
+    void hideTop();
     void onFrame();
     void finishTransition();
 
@@ -66,14 +66,19 @@ private:
     Clock& clock_;
     Stage& stage_;
     std::map<std::string, ViewFactory> factories_;
-    std::vector<std::unique_ptr<View>> views_;
+    std::vector<std::shared_ptr<View>> views_;
     std::deque<Op> queue_;
     bool committing_ = false;
     Scope scope_;
+    // Within one commit: the picture of the view that was shown when it began, and the direction.
+    DisplayPtr leavingPicture_;
+    std::weak_ptr<View> shownAtStart_;
+    bool forward_ = true;
+    Transition transition_ = Transition::Default;
     // The slide in progress.
     DisplayPtr leaving_;
-    View* entering_ = nullptr;
-    bool forward_ = true;
+    std::weak_ptr<View> entering_;
+    bool slideForward_ = true;
     long long transitionStart_ = -1, transitionEnd_ = -1;
 };
 
