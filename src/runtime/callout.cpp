@@ -66,9 +66,13 @@ void Callout::renderOwn(RenderContext& rc) const {
     }
     cairo_arc(cr, x0 + r, y1 - r, r, 0.5 * M_PI, M_PI);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 0.16, 0.11, 0.09, 0.94);
+    const double r8 = ((color >> 16) & 255) / 255.0, g8 = ((color >> 8) & 255) / 255.0,
+                 b8 = (color & 255) / 255.0;
+    cairo_set_source_rgba(cr, r8, g8, b8, backgroundAlpha);
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 0.82, 0.4, 0.9);
+    // A lighter rim of the same hue keeps the panel apart from busy art behind it.
+    cairo_set_source_rgba(cr, std::min(1.0, r8 * 1.5 + 0.15), std::min(1.0, g8 * 1.5 + 0.15),
+                          std::min(1.0, b8 * 1.5 + 0.15), 1);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
 }

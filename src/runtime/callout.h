@@ -21,6 +21,10 @@ public:
     bool isOpen() const { return stage_ != nullptr; }
     Signal<> closed;
 
+    // The panel's chrome and background colour (0xRRGGBB) and alpha.
+    std::uint32_t color = 0x2a1c17;
+    double backgroundAlpha = 0.95;
+
     double contentWidth() const { return w_; }
     double contentHeight() const { return h_; }
 

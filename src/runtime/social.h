@@ -1,0 +1,61 @@
+#pragma once
+// The social-network component as the game uses it: a support test, the connection, login,
+// profile and friends requests, and the tweet and e-mail sheets. Answers arrive as events after
+// the call that asked for them has returned.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/events.h"
+
+namespace rt {
+
+struct SocialProfile {
+    std::string id, name, email, gender;
+    std::map<std::string, std::string> properties;  // named properties read as text ("locale" ...)
+};
+
+struct SocialResponse {
+    std::string path;  // the request's path ("me", "me/friends" ...)
+    std::vector<SocialProfile> profiles;
+};
+
+class Social {
+public:
+    virtual ~Social() = default;
+
+    virtual bool isSupported() const = 0;
+    virtual void init(const std::string& applicationId, const std::string& extra) = 0;
+    virtual bool isLoggedIn() const = 0;
+    virtual void login(const std::string& permissions) = 0;
+    virtual void requestMe() = 0;
+    virtual void graphRequest(const std::string& path) = 0;
+    virtual void requestFriends() = 0;
+    virtual void showTweetSheet(const std::string& text) = 0;
+    virtual void showEmailComposer(const std::string& subject, const std::vector<std::string>& recipients,
+                                   const std::string& body, bool html) = 0;
+
+    Signal<> loggedIn;
+    Signal<> loginCancelled;
+    Signal<> requestFailed;
+    Signal<const SocialResponse&> requestResponse;
+};
+
+// This build's component on a desktop without the network's SDK: not supported, does nothing.
+class UnsupportedSocial : public Social {
+public:
+    bool isSupported() const override { return false; }
+    void init(const std::string&, const std::string&) override {}
+    bool isLoggedIn() const override { return false; }
+    void login(const std::string&) override {}
+    void requestMe() override {}
+    void graphRequest(const std::string&) override {}
+    void requestFriends() override {}
+    void showTweetSheet(const std::string&) override {}
+    void showEmailComposer(const std::string&, const std::vector<std::string>&, const std::string&,
+                           bool) override {}
+};
+
+}  // namespace rt
