@@ -1,0 +1,27 @@
+#pragma once
+
+#include "levels/defs/level_definition.h"
+
+namespace kalvorin {
+
+// The sweep tier in force at that drop count: the last tier whose first count is not above it.
+// Drop counts start at 0, where every row has its first tier; a negative count is a programming
+// error and throws std::invalid_argument.
+const SweepTier& sweepTierAt(const LevelDefinition& def, int dropCount);
+
+// Pixels per frame by which the view sinks at that drop count: the speed of the range that holds
+// the count (both ends inclusive), 0 outside every range. Whether the drift may act at all (from
+// the second drop on, physics container not shrunk) is the level screen's to decide.
+double driftSpeedAt(const LevelDefinition& def, int dropCount);
+
+// The points of a win: round(K / seconds) + round(10 * random), halves rounding up, random being
+// a draw from [0, 1). A stopwatch below 1 s counts as 1 s: K / t falls as t grows, so 1 s gives
+// the largest score there is instead of a division by zero (a win takes at least the 2 s of its
+// countdown, so the case only arises by mistake). A random value outside [0, 1] is clamped into
+// it and one that is not a number counts as 0, which keeps the random part within 0 to 10.
+int pointsFor(int scoreConstant, int seconds, double random);
+
+// The stars, 0 to 3, that these points earn: one for each threshold they lie strictly above.
+int starsFor(const LevelDefinition& def, int points);
+
+}  // namespace kalvorin
