@@ -1,1 +1,94 @@
-int main() { return 0; }
+// kalvorin: the game in a window, or headless on the virtual clock for tests.
+
+#include <fstream>
+#include <iostream>
+
+#include "app/Kalvorin.h"
+#include "app/KalvorinSettings.h"
+#include "app/command_line.h"
+#include "levels/defs/level_table.h"
+#include "runtime/ads.h"
+#include "runtime/headless_runner.h"
+#include "runtime/platform.h"
+#include "runtime/rating/rating_prompt.h"
+#include "runtime/settings/settings.h"
+#include "runtime/social.h"
+#include "runtime/store/store.h"
+#include "runtime/store/store_path.h"
+#include "runtime/view_stack.h"
+
+namespace {
+
+void describeStore(const rt::Store& store, rt::JsonWriter& j) {
+    for (const auto& [key, value] : store.entries()) {
+        j.key(key);
+        if (value.isNumber())
+            j.value(value.number());
+        else if (value.isText())
+            j.value(value.text());
+        else
+            j.null();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto cl = parseCommandLine(argc, argv, error);
+    if (!cl) {
+        std::cerr << "kalvorin: " << error << "\n" << kUsage;
+        return 2;
+    }
+    if (cl->help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    // A broken level row is a programming error: find it at start-up, not when the level opens.
+    try {
+        kalvorin::LevelTable::instance();
+    } catch (const std::exception& e) {
+        std::cerr << "kalvorin: " << e.what() << "\n";
+        return 3;
+    }
+
+    const std::filesystem::path storePath = cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
+    rt::Store store(storePath, std::cerr);
+    rt::Settings settings(KalvorinSettings::specs());
+    if (cl->config) settings.loadFile(*cl->config, std::cerr);
+    const KalvorinSettings values = KalvorinSettings::from(settings);
+    // The rating prompt keeps its own counts beside the store (in memory with an in-memory store).
+    const std::filesystem::path ratingFile =
+        store.keepsProgress() ? storePath.parent_path() / "rating.ini" : std::filesystem::path();
+    rt::RatingPrompt rating(ratingFile, std::cerr);
+
+    std::unique_ptr<rt::Device> device;
+    if (!cl->platform.headless) device = rt::makeWindowDevice();
+    rt::Platform platform(cl->platform, std::move(device));
+    rt::Ads ads(platform.stage, "bannerHouse");
+    rt::UnsupportedSocial social;
+    registerViews(platform);
+
+    Kalvorin app(platform, store, settings, values, social, rating, ads);
+    app.launch();
+
+    if (!cl->platform.headless) return rt::runWindow(platform);
+
+    rt::RunnerHooks hooks;
+    hooks.describeStore = [&](rt::JsonWriter& j) { describeStore(store, j); };
+    hooks.openLevel = [&](int level) {
+        if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows("LevelView")) return false;
+        platform.views->popAll();
+        platform.views->pushView("LevelView", level);
+        return true;
+    };
+    rt::HeadlessRunner runner(platform, hooks);
+    if (cl->script == "-") return runner.run(std::cin, std::cout);
+    std::ifstream script(cl->script);
+    if (!script) {
+        std::cerr << "kalvorin: cannot read script " << cl->script << "\n";
+        return 2;
+    }
+    return runner.run(script, std::cout);
+}

@@ -55,4 +55,7 @@ void seedRandom(std::uint64_t seed);
 // be opened it says so in one line on stderr (pointing to --headless) and returns 1.
 int runWindow(Platform& platform);
 
+// The window's device services (screen saver, browser, monitor DPI), for a windowed platform.
+std::unique_ptr<Device> makeWindowDevice();
+
 }  // namespace rt

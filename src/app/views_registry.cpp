@@ -1,0 +1,12 @@
+#include "app/Kalvorin.h"
+#include "runtime/platform.h"
+#include "views/KalvorHomeView.h"
+
+namespace {
+template <class V>
+void add(rt::Platform& p, const std::string& name) {
+    p.views->registerView(name, [](rt::Context& c) { return std::make_unique<V>(c); });
+}
+}  // namespace
+
+void registerViews(rt::Platform& platform) { add<KalvorHomeView>(platform, "KalvorHomeView"); }

@@ -1,0 +1,58 @@
+#include "support/game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "levels/defs/level_definition.h"
+#include "runtime/view_stack.h"
+
+Game::Game(GameOptions opts) : options(std::move(opts)) {
+    store = options.storeFile.empty() ? std::make_unique<rt::Store>()
+                                      : std::make_unique<rt::Store>(options.storeFile, diagnostics);
+    settings = std::make_unique<rt::Settings>(KalvorinSettings::specs());
+    settings->loadText("store_app_id = " + options.storeAppId + "\n", "test", diagnostics);
+    rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), diagnostics);
+    platform = std::make_unique<rt::Platform>(options.platform);
+    ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
+    registerViews(*platform);
+    rt::Social& social = options.social ? *options.social : unsupportedSocial;
+    app = std::make_unique<Kalvorin>(*platform, *store, *settings, KalvorinSettings::from(*settings),
+                                     social, *rating, *ads);
+    rt::RunnerHooks hooks;
+    hooks.describeStore = [this](rt::JsonWriter& j) {
+        for (const auto& [key, value] : store->entries()) {
+            j.key(key);
+            if (value.isNumber())
+                j.value(value.number());
+            else if (value.isText())
+                j.value(value.text());
+            else
+                j.null();
+        }
+    };
+    hooks.openLevel = [this](int level) {
+        if (level < 1 || level > kalvorin::kLevelCount || !platform->views->knows("LevelView")) return false;
+        platform->views->popAll();
+        platform->views->pushView("LevelView", level);
+        return true;
+    };
+    runner = std::make_unique<rt::HeadlessRunner>(*platform, hooks);
+    if (options.launch) app->launch();
+}
+
+Game::~Game() {
+    // Views before the services they use.
+    runner.reset();
+    app.reset();
+    platform->views.reset();
+}
+
+std::string Game::ok(const std::string& line) {
+    const std::string answer = cmd(line);
+    EXPECT_EQ(answer.find("\"error\""), std::string::npos) << line << " -> " << answer;
+    return answer;
+}
+
+std::string Game::topView() const {
+    const rt::View* v = platform->views->activeView();
+    return v ? v->viewName() : "";
+}

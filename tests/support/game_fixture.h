@@ -1,0 +1,59 @@
+#pragma once
+// The whole game, headless on the virtual clock, for scenario-style tests: the same wiring as the
+// executable, with an in-memory store (or one on a file), and the runner's commands at hand.
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Kalvorin.h"
+#include "app/KalvorinSettings.h"
+#include "runtime/ads.h"
+#include "runtime/headless_runner.h"
+#include "runtime/platform.h"
+#include "runtime/rating/rating_prompt.h"
+#include "runtime/settings/settings.h"
+#include "runtime/social.h"
+#include "runtime/store/store.h"
+
+struct GameOptions {
+    rt::PlatformOptions platform = headlessDefaults();
+    std::filesystem::path storeFile;  // empty: in memory
+    rt::Social* social = nullptr;      // null: this build's unsupported component
+    std::string storeAppId = "org.kalvorin.game";
+    bool launch = true;
+
+    static rt::PlatformOptions headlessDefaults() {
+        rt::PlatformOptions o;
+        o.headless = true;
+        o.seed = 1;
+        return o;
+    }
+};
+
+class Game {
+public:
+    explicit Game(GameOptions options = {});
+    ~Game();
+
+    // Runs one runner command and returns its JSON answer.
+    std::string cmd(const std::string& line) { return runner->execute(line); }
+    // Runs a command and fails the test when it answers with an error.
+    std::string ok(const std::string& line);
+    void frames(int n) { platform->clock.runFrames(n); }
+    void waitMs(double ms) { platform->clock.advanceMs(ms); }
+    std::string topView() const;
+    size_t stackSize() const { return platform->views->length(); }
+
+    GameOptions options;
+    std::unique_ptr<rt::Store> store;
+    std::unique_ptr<rt::Settings> settings;
+    std::unique_ptr<rt::RatingPrompt> rating;
+    std::unique_ptr<rt::Platform> platform;
+    std::unique_ptr<rt::Ads> ads;
+    rt::UnsupportedSocial unsupportedSocial;
+    std::unique_ptr<Kalvorin> app;
+    std::unique_ptr<rt::HeadlessRunner> runner;
+    std::ostringstream diagnostics;
+};
