@@ -4,17 +4,17 @@ namespace {
 
 constexpr const char* kWebAddress = "an http:// or https:// address";
 
-rt::SettingSpec text(std::string key, std::string defaultValue) {
+rt::SettingDefinition text(std::string key, std::string defaultValue) {
     return {std::move(key), std::move(defaultValue), nullptr, {}};
 }
 
-rt::SettingSpec address(std::string key, std::string defaultValue) {
+rt::SettingDefinition address(std::string key, std::string defaultValue) {
     return {std::move(key), std::move(defaultValue), &rt::isWebAddress, kWebAddress};
 }
 
 }  // namespace
 
-std::vector<rt::SettingSpec> KalvorinSettings::specs() {
+std::vector<rt::SettingDefinition> KalvorinSettings::definitions() {
     return {
         text("banner_ad_unit", "kalvorin-banner"),
         text("interstitial_ad_unit", "kalvorin-interstitial"),
@@ -31,7 +31,7 @@ std::vector<rt::SettingSpec> KalvorinSettings::specs() {
 
 KalvorinSettings KalvorinSettings::load(const std::filesystem::path& configPath,
                                         std::ostream& diagnostics) {
-    rt::Settings settings(specs());
+    rt::Settings settings(definitions());
     if (!configPath.empty()) settings.loadFile(configPath, diagnostics);
     return from(settings);
 }

@@ -23,7 +23,7 @@ struct KalvorinSettings {
     std::string shareRecipients;     // the promotional e-mail's two recipients, joined by ","
 
     // Every setting with its default, in the order docs/settings.md gives them.
-    static std::vector<rt::SettingSpec> specs();
+    static std::vector<rt::SettingDefinition> definitions();
 
     // The defaults, with the file at configPath read over them when configPath is not empty.
     // Problems with the file are told on diagnostics, one line each.

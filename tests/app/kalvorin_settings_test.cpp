@@ -8,8 +8,8 @@
 namespace {
 
 TEST(KalvorinSettings, EveryDefaultPassesItsOwnCheck) {
-    for (const rt::SettingSpec& spec : KalvorinSettings::specs()) {
-        EXPECT_TRUE(!spec.accepts || spec.accepts(spec.defaultValue)) << spec.key;
+    for (const rt::SettingDefinition& setting : KalvorinSettings::definitions()) {
+        EXPECT_TRUE(!setting.accepts || setting.accepts(setting.defaultValue)) << setting.key;
     }
 }
 

@@ -56,9 +56,11 @@ bool isWebAddress(std::string_view value) {
     return false;
 }
 
-Settings::Settings(std::vector<SettingSpec> specs) : specs_(std::move(specs)) {
-    values_.reserve(specs_.size());
-    for (const SettingSpec& spec : specs_) values_.push_back(spec.defaultValue);
+Settings::Settings(std::vector<SettingDefinition> definitions)
+    : definitions_(std::move(definitions)) {
+    values_.reserve(definitions_.size());
+    for (const SettingDefinition& definition : definitions_)
+        values_.push_back(definition.defaultValue);
 }
 
 bool Settings::loadFile(const std::filesystem::path& path, std::ostream& diagnostics) {
@@ -96,14 +98,14 @@ void Settings::loadText(std::string_view text, std::string_view source, std::ost
         }
         const std::string_view value = trimmed(line.substr(equals + 1));
         std::size_t index = 0;
-        while (index < specs_.size() && specs_[index].key != key) ++index;
-        if (index == specs_.size()) {
+        while (index < definitions_.size() && definitions_[index].key != key) ++index;
+        if (index == definitions_.size()) {
             diagnostics << where() << "unknown setting \"" << key << "\"; line ignored\n";
             continue;
         }
-        const SettingSpec& spec = specs_[index];
-        if (spec.accepts && !spec.accepts(value)) {
-            diagnostics << where() << "\"" << key << "\" must be " << spec.expected << ", not \""
+        const SettingDefinition& setting = definitions_[index];
+        if (setting.accepts && !setting.accepts(value)) {
+            diagnostics << where() << "\"" << key << "\" must be " << setting.expected << ", not \""
                         << value << "\"; keeping \"" << values_[index] << "\"\n";
             continue;
         }
@@ -113,8 +115,8 @@ void Settings::loadText(std::string_view text, std::string_view source, std::ost
 }
 
 const std::string& Settings::get(std::string_view key) const {
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-        if (specs_[i].key == key) return values_[i];
+    for (std::size_t i = 0; i < definitions_.size(); ++i) {
+        if (definitions_[i].key == key) return values_[i];
     }
     throw std::out_of_range("unknown setting: " + std::string(key));
 }

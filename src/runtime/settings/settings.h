@@ -10,7 +10,7 @@
 namespace rt {
 
 // One setting an application knows, with the value it has when no file gives one.
-struct SettingSpec {
+struct SettingDefinition {
     std::string key;
     std::string defaultValue;
     // Optional: whether a value from a file can be used; a rejected value keeps the default.
@@ -33,22 +33,22 @@ bool isWebAddress(std::string_view value);
 // cannot be read is told in one line and the defaults stay.
 class Settings {
   public:
-    explicit Settings(std::vector<SettingSpec> specs);
+    explicit Settings(std::vector<SettingDefinition> definitions);
 
     // Reads a settings file over the current values. False when the file could not be read.
     bool loadFile(const std::filesystem::path& path, std::ostream& diagnostics);
     // Reads settings text; source names it in messages (for example the file's path).
     void loadText(std::string_view text, std::string_view source, std::ostream& diagnostics);
 
-    // The value of a known key. Asking for a key that is not one of the specs is a programming
-    // error and throws std::out_of_range.
+    // The value of a known key. Asking for a key that is not one of the definitions is a
+    // programming error and throws std::out_of_range.
     const std::string& get(std::string_view key) const;
 
-    const std::vector<SettingSpec>& specs() const { return specs_; }
+    const std::vector<SettingDefinition>& definitions() const { return definitions_; }
 
   private:
-    std::vector<SettingSpec> specs_;
-    std::vector<std::string> values_;  // parallel to specs_
+    std::vector<SettingDefinition> definitions_;
+    std::vector<std::string> values_;  // parallel to definitions_
 };
 
 }  // namespace rt

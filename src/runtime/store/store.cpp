@@ -15,7 +15,10 @@ namespace {
 constexpr const char* kNotKept = "progress will not be kept after this run";
 
 std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string text = "\"";
+    text += path.native();
+    text += '"';
+    return text;
 }
 
 // Whether an existing store can be written: both the file and its directory (for the journal).
