@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/store/store_database.h"
+#include "runtime/store/stored_value.h"
+
+namespace rt {
+
+// The persistent key-value store of the application: everything the game remembers from one run
+// to the next. Reads come from memory (loaded at open), so a screen may read hundreds of keys in
+// one frame. Every write is committed to the file before set() returns, so a crash or a kill
+// right after it loses nothing.
+//
+// The store never stops the game and never destroys a stored value:
+// - a file that is not a database, fails its check or belongs to another program is moved aside
+//   to "<file>.damaged-<date>-<time>" (never replacing an earlier backup) and a fresh store is
+//   started;
+// - a file or directory that cannot be written or created leaves a store that keeps values in
+//   memory for this run only (with what could be read from the file, if anything);
+// - a write that fails (disk full, I/O error) keeps the value in memory, set() returns false,
+//   and every later write retries all values not yet saved, so they reach the file as soon as it
+//   can take them again.
+// Each of these is told in one line on the diagnostics stream (standard error by default); a
+// failing write only the first time until a write succeeds again.
+class Store {
+  public:
+    // Opens the store file at path, creating it and its directories if needed. An empty path
+    // gives a store in memory (with a message, since progress will not be kept).
+    explicit Store(const std::filesystem::path& path, std::ostream& diagnostics);
+    explicit Store(const std::filesystem::path& path);
+    // A store in memory only, for tests and tools; says nothing.
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // The value of key, or no value when it has never been written.
+    StoredValue get(std::string_view key) const;
+
+    // Replace the value of key. True when the value is safely in the file; false when it is held
+    // in memory only (the store keeps no file, or the write failed and will be retried). The new
+    // value is read back by the next get() either way.
+    bool set(std::string_view key, double number);
+    bool set(std::string_view key, std::string_view text);
+
+    // Every stored pair, in key order.
+    const StoredValues& entries() const { return values_; }
+    std::vector<std::string> keys() const;
+
+    // Whether values are written to a file at all.
+    bool keepsProgress() const { return database_ != nullptr; }
+    // Values changed in this run that are not yet in the file because writing failed.
+    std::size_t unsavedCount() const { return unsaved_.size(); }
+    // The file in use; empty for a store in memory.
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    bool write(std::string_view key, StoredValue value);
+    void open(const std::filesystem::path& path);
+    void report(std::string line);
+
+    std::ostream* diagnostics_ = nullptr;
+    std::filesystem::path path_;
+    std::unique_ptr<StoreDatabase> database_;
+    StoredValues values_;
+    std::set<std::string, std::less<>> unsaved_;
+    bool writeFailing_ = false;
+};
+
+}  // namespace rt
