@@ -3,6 +3,7 @@
 // makes the home screen its first view and then sets up the services that live for the whole
 // run, in a fixed order.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 
 namespace rt {
 class Ads;
+class DisplayObject;
 class Dialog;
 class Platform;
 class RatingPrompt;

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path storePath = cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
     rt::Store store(storePath, std::cerr);
-    rt::Settings settings(KalvorinSettings::specs());
+    rt::Settings settings(KalvorinSettings::definitions());
     if (cl->config) settings.loadFile(*cl->config, std::cerr);
     const KalvorinSettings values = KalvorinSettings::from(settings);
     // The rating prompt keeps its own counts beside the store (in memory with an in-memory store).

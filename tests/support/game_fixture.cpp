@@ -8,7 +8,7 @@
 Game::Game(GameOptions opts) : options(std::move(opts)) {
     store = options.storeFile.empty() ? std::make_unique<rt::Store>()
                                       : std::make_unique<rt::Store>(options.storeFile, diagnostics);
-    settings = std::make_unique<rt::Settings>(KalvorinSettings::specs());
+    settings = std::make_unique<rt::Settings>(KalvorinSettings::definitions());
     settings->loadText("store_app_id = " + options.storeAppId + "\n", "test", diagnostics);
     rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), diagnostics);
     platform = std::make_unique<rt::Platform>(options.platform);
