@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "levels/defs/level_definition.h"
 #include "runtime/view_stack.h"
 
@@ -55,4 +57,23 @@ std::string Game::ok(const std::string& line) {
 std::string Game::topView() const {
     const rt::View* v = platform->views->activeView();
     return v ? v->viewName() : "";
+}
+
+std::vector<std::string> Game::replay(const std::string& script) {
+    std::filesystem::path path(script);
+    if (path.is_relative()) path = std::filesystem::path(KALVORIN_TEST_DIR) / path;
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << "cannot read " << path;
+    std::vector<std::string> answers;
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNo;
+        const std::string answer = cmd(line);
+        if (answer.empty()) continue;
+        EXPECT_EQ(answer.find("\"error\""), std::string::npos)
+            << path.filename().string() << ":" << lineNo << ": " << line << " -> " << answer;
+        answers.push_back(answer);
+        if (runner->quitRequested()) break;
+    }
+    return answers;
 }

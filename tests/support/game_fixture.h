@@ -16,6 +16,8 @@
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/store/store.h"
+#include "support/json_value.h"
+#include <vector>
 
 struct GameOptions {
     rt::PlatformOptions platform = headlessDefaults();
@@ -44,6 +46,12 @@ public:
     void frames(int n) { platform->clock.runFrames(n); }
     void waitMs(double ms) { platform->clock.advanceMs(ms); }
     std::string topView() const;
+    // The runner's answers as JSON.
+    Json state() { return Json::parse(ok("state")); }
+    Json storeJson() { return Json::parse(ok("store"))["store"]; }
+    // Replays a runner script (a path relative to tests/, or absolute); every command must succeed.
+    // Returns the answers in order.
+    std::vector<std::string> replay(const std::string& script);
     size_t stackSize() const { return platform->views->length(); }
 
     GameOptions options;
