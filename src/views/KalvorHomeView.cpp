@@ -36,11 +36,16 @@ void KalvorHomeView::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
     background->setSize(w, h);
     addChild(background);
-    // Play in the middle of the lower half, the two small buttons side by side below it.
+    auto logo = std::make_shared<rt::Image>("logo");
+    logo->x = (w - logo->width()) / 2;
+    logo->y = h * 0.0875;
+    logo->mouseEnabled = false;
+    addChild(logo);
+    // Play in the middle, the two small buttons side by side below it.
     myImage->x = (w - myImage->width()) / 2;
-    myImage->y = h * 0.52;
+    myImage->y = h * 0.5;
     addChild(myImage);
-    const double row = myImage->y + myImage->height() + 28;
+    const double row = myImage->y + myImage->height() + 50;
     myImage2->x = w / 2 - 24 - myImage2->width();
     myImage2->y = row;
     addChild(myImage2);
