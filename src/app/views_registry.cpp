@@ -1,6 +1,8 @@
 #include "app/Kalvorin.h"
 #include "runtime/platform.h"
 #include "views/KalvorHomeView.h"
+#include "views/chooseLevel.h"
+#include "views/trophies.h"
 
 namespace {
 template <class V>
@@ -9,4 +11,8 @@ void add(rt::Platform& p, const std::string& name) {
 }
 }  // namespace
 
-void registerViews(rt::Platform& platform) { add<KalvorHomeView>(platform, "KalvorHomeView"); }
+void registerViews(rt::Platform& platform) {
+    add<KalvorHomeView>(platform, "KalvorHomeView");
+    add<chooseLevel>(platform, "chooseLevel");
+    add<trophies>(platform, "trophies");
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The share callout that a screen opens above its share button: a Facebook, a tweet and an
+// e-mail icon. It has no handlers of its own: a tap on an icon runs only what the owning screen
+// attached to it and leaves the callout open, and an icon without a handler does nothing.
+
+#include <memory>
+
+#include "runtime/callout.h"
+#include "runtime/context.h"
+#include "runtime/display.h"
+
+class MyCalloutShare : public rt::Callout {
+  public:
+    explicit MyCalloutShare(rt::Context& ctx);
+
+    // Control ids "fb", "twitter" and "email", after their pictures: the owning screens use
+    // img1, img2 ... for their own controls.
+    std::shared_ptr<rt::Image> img1;  // Facebook
+    std::shared_ptr<rt::Image> img2;  // tweet
+    std::shared_ptr<rt::Image> img3;  // e-mail
+    // hgroup2 is the row; hgroup3 keeps the two promotional icons together within it.
+    std::shared_ptr<rt::Group> hgroup2, hgroup3;
+
+    // Opens above the anchor, centred on it; not modal.
+    void openAbove(const rt::DisplayObject& anchor);
+
+  private:
+    rt::Context& ctx_;
+};

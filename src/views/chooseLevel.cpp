@@ -1,0 +1,322 @@
+#include "views/chooseLevel.h"
+
+#include <algorithm>
+
+#include "app/progress_keys.h"
+#include "runtime/context.h"
+#include "runtime/json.h"
+#include "runtime/social.h"
+#include "runtime/stage.h"
+#include "runtime/store/readings.h"
+#include "runtime/store/store.h"
+#include "runtime/view_stack.h"
+#include "views/MyCallout.h"
+#include "views/total_points.h"
+
+namespace {
+
+constexpr double kSetUpDelayMs = 100;
+constexpr int kMusicLoops = 20;
+constexpr int kColumns = 5;
+constexpr double kTile = 68;
+constexpr double kButton = 64;
+// Room kept free at the bottom of the screen for the advertising banner.
+constexpr double kBannerRoom = 56;
+// Pops and the clearing of the stack for a level slide; the level comes in from the right.
+constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
+constexpr rt::Transition kSlideToLevel = rt::Transition::SlideLeft;
+
+}  // namespace
+
+chooseLevel::chooseLevel(rt::Context& c)
+    : View(c),
+      recta(std::make_shared<rt::Shape>()),
+      vgroup1(std::make_shared<rt::Group>()),
+      background(std::make_shared<rt::Image>("bg2")),
+      world1(std::make_shared<rt::Image>("world1")),
+      calloutB(std::make_shared<rt::Image>("einstellungen")),
+      pointsFB(std::make_shared<rt::Image>("points")),
+      pointsLbl(std::make_shared<rt::Label>("")),
+      myCallout(std::make_shared<MyCallout>(c)),
+      timerToPreventError(*c.clock, kSetUpDelayMs, 1) {
+    backgroundColor = 0x3a2416;
+    for (int n = 1; n <= kLevels; ++n) {
+        const std::string level = std::to_string(n);
+        for (int stars = 0; stars <= 3; ++stars)
+            starPictures[n - 1][stars] = "lvl" + level + "star" + std::to_string(stars);
+        starKeys_[n - 1] = progress::punktelvl(n);
+        wonKeys_[n - 1] = progress::lvl(n);
+    }
+    layout();
+    viewDeactivate.add(scope, this, &chooseLevel::view1_viewDeactivateHandler);
+    backKeyPressed.add(scope, this, &chooseLevel::view1_backKeyPressedHandler);
+    viewActivate.add(scope, this, &chooseLevel::setTimer);
+    viewActivate.add(scope, this, &chooseLevel::controllHomeButton_creationCompleteHandler);
+    calloutB->click.add(scope, this, &chooseLevel::callout1_clickHandler);
+    vgroup1->click.add(scope, this, &chooseLevel::droppedGridTapped);
+}
+
+// The callout layer holds an open callout too: close it so that it leaves with the grid.
+chooseLevel::~chooseLevel() {
+    myCallout->close();
+}
+
+void chooseLevel::layout() {
+    const double w = ctx.stage->width(), h = ctx.stage->height();
+    vgroup1->id = "vgroup1";
+    addChild(vgroup1);
+
+    background->setSize(w, h);
+    vgroup1->addChild(background);
+    world1->setSize(280, 56);
+    world1->x = (w - 280) / 2;
+    world1->y = 14;
+    vgroup1->addChild(world1);
+
+    // The tiles fill the space between the heading and the bottom bar, five to a row.
+    const double barTop = h - kBannerRoom - kButton - 6;
+    const int rows = kLevels / kColumns;
+    const double gapX = std::clamp((w - 60 - kColumns * kTile) / (kColumns - 1), 6.0, 20.0);
+    const double gapY = std::clamp((barTop - 88 - rows * kTile) / (rows - 1), 4.0, 14.0);
+    const double gridW = kColumns * kTile + (kColumns - 1) * gapX;
+    const double gridH = rows * kTile + (rows - 1) * gapY;
+    const double left = (w - gridW) / 2, top = 80;
+
+    recta->beginFill(0x1d120b, 0.28);
+    recta->drawRoundRect(left - 12, top - 10, gridW + 24, gridH + 20, 18);
+    recta->endFill();
+    vgroup1->addChild(recta);
+
+    for (int n = 1; n <= kLevels; ++n) {
+        auto tile = std::make_shared<rt::Image>(starPictures[n - 1][0]);
+        tile->id = "lvl" + std::to_string(n);
+        tile->setSize(kTile, kTile);
+        tile->x = left + ((n - 1) % kColumns) * (kTile + gapX);
+        tile->y = top + ((n - 1) / kColumns) * (kTile + gapY);
+        // Level 1 is always playable; the others wait for the set-up to open them.
+        tile->alpha = n == 1 ? 1.0 : kLockedAlpha;
+        tile->click.add(scope, rt::HandlerKey::token(this, unsigned(n)),
+                        [this, n] { img_clickHandler(n); });
+        vgroup1->addChild(tile);
+        img[n - 1] = tile;
+    }
+
+    pointsFB->id = "pointsFB";
+    pointsFB->setSize(kButton, kButton);
+    pointsFB->x = w - 24 - kButton;
+    pointsFB->y = barTop;
+    vgroup1->addChild(pointsFB);
+    pointsLbl->id = "pointsLbl";
+    pointsLbl->font = rt::FontRole::Display;
+    pointsLbl->fontSize = 30;
+    pointsLbl->bold = true;
+    pointsLbl->outline = true;
+    pointsLbl->align = rt::TextAlign::Right;
+    pointsLbl->wrapWidth = 200;
+    pointsLbl->x = pointsFB->x - 12 - 200;
+    pointsLbl->y = barTop + (kButton - 36) / 2;
+    pointsLbl->mouseEnabled = false;
+    vgroup1->addChild(pointsLbl);
+
+    // Outside vgroup1: the tap that opens the callout must not also close it.
+    calloutB->id = "calloutB";
+    calloutB->setSize(kButton, kButton);
+    calloutB->x = 24;
+    calloutB->y = barTop;
+    addChild(calloutB);
+}
+
+// --- activation and set-up --------------------------------------------------------------------
+
+void chooseLevel::setTimer() {
+    timerToPreventError.tick.add(scope, this, &chooseLevel::setAlpha);
+    timerToPreventError.start();
+}
+
+void chooseLevel::controllHomeButton_creationCompleteHandler() {
+    ctx.appDeactivate.add(scope, this, &chooseLevel::deactivateApp);
+    ctx.appActivate.add(scope, this, &chooseLevel::activateApp);
+    // Nothing sets this back: from the first grid on, every screen renders in the cheaper mode.
+    ctx.stage->setQuality(rt::RenderQuality::Low);
+    pointsLbl->text = rt::numberText(totals::totalPoints(*ctx.store));
+    pointsFB->click.add(scope, this, &chooseLevel::shareScore);
+}
+
+void chooseLevel::setAlpha() {
+    // A tick still pending when the tiles were dropped has nothing left to set up.
+    if (dropped_) return;
+    const rt::Store& store = *ctx.store;
+
+    for (int n = 1; n <= kLevels; ++n) {
+        const rt::StoredValue stars = store.get(starKeys_[n - 1]);
+        int shown = 0;
+        for (int k = 1; k <= 3 && shown == 0; ++k)
+            if (rt::equalsNumber(stars, k)) shown = k;
+        img[n - 1]->setPicture(starPictures[n - 1][shown]);
+    }
+
+    if (rt::equalsText(store.get(progress::kActive), "yes")) erfolg();
+
+    timerToPreventError.stop();
+
+    // Opening only ever raises alpha to 1, so each won level simply opens everything below it.
+    int open = 0;
+    for (int n = 1; n <= kLevels; ++n) {
+        const rt::StoredValue won = store.get(wonKeys_[n - 1]);
+        if (!rt::isSet(won)) continue;
+        open = std::max(open, std::min(kLevels, rt::equalsText(won, "1") ? n + 1 : n));
+    }
+    for (int n = 1; n <= open; ++n) img[n - 1]->alpha = 1;
+}
+
+void chooseLevel::erfolg() {
+    if (progress::soundOn(*ctx.store)) playMusic();
+}
+
+// The music plays on one channel at most: asked to start while it plays (the sound switched on
+// in the callout before the set-up ran), it keeps playing as it is.
+void chooseLevel::playMusic() {
+    if (musicPlaying()) return;
+    sndChannel1 = ctx.sound->play(kMusic, kMusicLoops);
+}
+
+void chooseLevel::stopMusicIfStarted() {
+    if (progress::soundOn(*ctx.store) && sndChannel1) sndChannel1->stop();
+}
+
+void chooseLevel::removeBackgroundListeners() {
+    ctx.appDeactivate.remove(this, &chooseLevel::deactivateApp);
+    ctx.appActivate.remove(this, &chooseLevel::activateApp);
+}
+
+// --- leaving ----------------------------------------------------------------------------------
+
+void chooseLevel::img_clickHandler(int level) {
+    if (dropped_ || leaving_) return;
+    if (level >= 2 && img[level - 1]->alpha != 1) return;
+    leaving_ = true;
+    stopMusicIfStarted();
+    removeBackgroundListeners();
+    setNull();
+    ctx.views->popAll(kSlideToLevel);
+    ctx.views->pushView("LevelView", level);
+}
+
+void chooseLevel::setNull() {
+    dropped_ = true;
+    for (auto& tile : img) {
+        if (tile) tile->removeFromParent();
+        tile.reset();
+    }
+    if (recta) recta->removeFromParent();
+    recta.reset();
+    for (auto& pictures : starPictures)
+        for (auto& name : pictures) std::string().swap(name);
+}
+
+void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+    leaving_ = true;
+    stopMusicIfStarted();
+    removeBackgroundListeners();
+    myCallout->close();
+    timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+    ctx.views->popView(kSlideBack);
+    ctx.views->pushView("KalvorHomeView");
+    // The stack's own back action would pop the new home screen again and uncover the old one.
+    e.preventDefault();
+}
+
+void chooseLevel::view1_viewDeactivateHandler() {
+    timerToPreventError.stop();
+    myCallout->close();
+}
+
+// --- settings callout -------------------------------------------------------------------------
+
+void chooseLevel::callout1_clickHandler() {
+    myCallout->openAbove(*calloutB);
+    vgroup1->click.add(scope, this, &chooseLevel::removecallout);
+    myCallout->img1->click.add(scope, this, &chooseLevel::soundManager);
+    myCallout->img2->click.add(scope, this, &chooseLevel::backView);
+}
+
+void chooseLevel::removecallout() {
+    myCallout->close();
+}
+
+void chooseLevel::soundManager() {
+    switch (progress::switchSound(*ctx.store)) {
+        case progress::SoundSwitch::TurnedOn:
+            myCallout->img1->setPicture(myCallout->soundAn);
+            // Whatever "active" holds: the player asked for sound.
+            playMusic();
+            break;
+        case progress::SoundSwitch::TurnedOff:
+            myCallout->img1->setPicture(myCallout->soundAus);
+            if (sndChannel1) sndChannel1->stop();
+            break;
+        case progress::SoundSwitch::Unchanged:
+            break;
+    }
+    // One switch per opening of the callout; the next opening registers it again.
+    myCallout->img1->click.remove(this, &chooseLevel::soundManager);
+}
+
+// The callout has already popped this grid and pushed a new one; the home screen goes on top.
+void chooseLevel::backView() {
+    leaving_ = true;
+    stopMusicIfStarted();
+    removeBackgroundListeners();
+    myCallout->close();
+    timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+    ctx.views->pushView("KalvorHomeView");
+}
+
+// --- the application in the background --------------------------------------------------------
+
+void chooseLevel::deactivateApp() {
+    setNull();
+}
+
+void chooseLevel::activateApp() {}
+
+// Where nothing covers a grid that dropped its tiles in the background, the player comes back to
+// it: the first tap on its content brings a fresh grid in its place.
+void chooseLevel::droppedGridTapped() {
+    if (!dropped_ || leaving_) return;
+    leaving_ = true;
+    ctx.views->popView(rt::Transition::None);
+    ctx.views->pushView("chooseLevel", {}, rt::Transition::None);
+}
+
+// --- total points -----------------------------------------------------------------------------
+
+// Sharing the score needs the social network: without it the button does nothing at all (no busy
+// cursor, the music plays on). The sharing sequence itself comes with the score-server client.
+void chooseLevel::shareScore() {
+    if (!ctx.social || !ctx.social->isSupported()) return;
+}
+
+void chooseLevel::describeState(rt::JsonWriter& j) const {
+    j.key("grid").beginObject();
+    j.field("dropped", dropped_);
+    j.field("setUpPending",
+            timerToPreventError.running() &&
+                timerToPreventError.tick.has(rt::HandlerKey::of(this, &chooseLevel::setAlpha)));
+    j.field("total", pointsLbl->text);
+    j.field("music", musicPlaying());
+    j.field("calloutOpen", myCallout->isOpen());
+    j.field("lowQuality", ctx.stage->quality() == rt::RenderQuality::Low);
+    j.key("tiles").beginArray();
+    for (int n = 1; n <= kLevels; ++n) {
+        const auto& tile = img[n - 1];
+        if (!tile) continue;
+        j.beginObject()
+            .field("level", n)
+            .field("picture", tile->picture())
+            .field("open", tile->alpha == 1)
+            .endObject();
+    }
+    j.endArray();
+    j.endObject();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The level grid: forty tiles, one per level, each showing its level's stars; a tile is open for
+// every level up to one past the highest level won. The grid is the only way from the menus into
+// a level. It plays the menu music, shows the total points and opens the settings callout.
+//
+// Control ids: the tiles are "lvl1" ... "lvl40" (tile N opens level N), the settings button
+// "calloutB", the total "pointsLbl", the points button "pointsFB", the content group "vgroup1".
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "runtime/clock.h"
+#include "runtime/display.h"
+#include "runtime/sound.h"
+#include "runtime/view.h"
+
+class MyCallout;
+
+class chooseLevel : public rt::View {
+  public:
+    static constexpr int kLevels = 40;
+    // Any alpha other than exactly 1 marks a tile as locked.
+    static constexpr double kLockedAlpha = 0.45;
+    static constexpr const char* kMusic = "gridMusic";
+
+    explicit chooseLevel(rt::Context& ctx);
+    ~chooseLevel() override;
+
+    std::string viewName() const override { return "chooseLevel"; }
+    void describeState(rt::JsonWriter& j) const override;
+
+    // Activation: arms the set-up, then the background listeners, rendering quality and total.
+    void setTimer();
+    void controllHomeButton_creationCompleteHandler();
+    // The set-up, 100 ms after each activation: star pictures, music, opening of tiles.
+    void setAlpha();
+    // Starts the menu music when "sound" is "an".
+    void erfolg();
+
+    // Tile N tapped (N = 1 ... 40).
+    void img_clickHandler(int level);
+    void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
+    void view1_viewDeactivateHandler();
+    void callout1_clickHandler();
+    void removecallout();
+    void soundManager();
+    void backView();
+    void deactivateApp();
+    void activateApp();
+    void setNull();
+    void shareScore();
+
+    // The tiles, img[N - 1] showing level N; all empty once setNull has dropped them.
+    std::array<std::shared_ptr<rt::Image>, kLevels> img;
+    // The star pictures' names, lvlNstarK at [N - 1][K]; emptied by setNull.
+    std::array<std::array<std::string, 4>, kLevels> starPictures;
+    std::shared_ptr<rt::Shape> recta;
+    std::shared_ptr<rt::Group> vgroup1;
+    std::shared_ptr<rt::Image> background, world1, calloutB, pointsFB;
+    std::shared_ptr<rt::Label> pointsLbl;
+    std::shared_ptr<MyCallout> myCallout;
+    rt::Timer timerToPreventError;
+    // Empty until the music first starts.
+    std::unique_ptr<rt::SoundChannel> sndChannel1;
+
+    bool dropped() const { return dropped_; }
+    bool musicPlaying() const { return sndChannel1 && sndChannel1->playing(); }
+
+  private:
+    void layout();
+    void playMusic();
+    void stopMusicIfStarted();
+    void removeBackgroundListeners();
+    void droppedGridTapped();
+
+    // The store keys the set-up reads, made once: the tick reads them every time the grid shows.
+    std::array<std::string, kLevels> starKeys_, wonKeys_;
+    bool dropped_ = false;
+    // Set once the grid leads elsewhere (a tile, the back key, the callout's back button).
+    bool leaving_ = false;
+};

@@ -1,0 +1,205 @@
+#include "views/trophies.h"
+
+#include "app/progress_keys.h"
+#include "runtime/context.h"
+#include "runtime/json.h"
+#include "runtime/social.h"
+#include "runtime/stage.h"
+#include "runtime/store/readings.h"
+#include "runtime/store/store.h"
+#include "runtime/view_stack.h"
+#include "views/MyCalloutShare.h"
+#include "views/share_texts.h"
+
+namespace {
+
+constexpr int kMusicLoops = 20;
+constexpr double kBadge = 140;
+constexpr double kButton = 64;
+constexpr double kBannerRoom = 56;
+constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
+
+bool socialSupported(const rt::Context& ctx) {
+    return ctx.social && ctx.social->isSupported();
+}
+
+}  // namespace
+
+const std::array<trophies::BadgeRule, 5> trophies::kBadges = {{
+    {progress::kWinner, 65, "winner", "winnerinactive", "More than 65 wins"},
+    {progress::kLoser, 20, "loser", "loserinactive", "More than 20 losses"},
+    {progress::kToucher, 2000, "toucher", "toucherinactive", "More than 2000 touches"},
+    {progress::kSlowest, 20, "slowest", "slowestinactive", "More than 20 wins over 100 s"},
+    {progress::kFastest, 6, "fastest", "fastestinactive", "More than 6 wins under 15 s"},
+}};
+
+trophies::trophies(rt::Context& c)
+    : View(c),
+      img1(std::make_shared<rt::Image>()),
+      img2(std::make_shared<rt::Image>()),
+      img4(std::make_shared<rt::Image>()),
+      img5(std::make_shared<rt::Image>()),
+      img6(std::make_shared<rt::Image>()),
+      background(std::make_shared<rt::Image>("bg2")),
+      shareBtn(std::make_shared<rt::Image>("share")),
+      zurueck(std::make_shared<rt::Image>("zurueck_btn")),
+      vgroup1(std::make_shared<rt::Group>()),
+      myShare(std::make_shared<MyCalloutShare>(c)) {
+    backgroundColor = 0x3a2416;
+    layout();
+    creationComplete.add(scope, this, &trophies::erfolg);
+    creationComplete.add(scope, this, &trophies::setTrophies);
+    shareBtn->click.add(scope, this, &trophies::share_clickHandler);
+    zurueck->click.add(scope, this, &trophies::backView);
+    backKeyPressed.add(scope, this, &trophies::view1_backKeyPressedHandler);
+    viewDeactivate.add(scope, this, &trophies::view1_viewDeactivateHandler);
+}
+
+// The callout layer holds an open callout too: close it so that it leaves with the screen.
+trophies::~trophies() {
+    myShare->close();
+}
+
+void trophies::layout() {
+    const double w = ctx.stage->width(), h = ctx.stage->height();
+    vgroup1->id = "vgroup1";
+    addChild(vgroup1);
+    background->setSize(w, h);
+    vgroup1->addChild(background);
+
+    auto title = std::make_shared<rt::Label>("Trophies");
+    title->font = rt::FontRole::Display;
+    title->fontSize = 40;
+    title->bold = true;
+    title->outline = true;
+    title->align = rt::TextAlign::Center;
+    title->wrapWidth = w;
+    title->y = 24;
+    title->mouseEnabled = false;
+    vgroup1->addChild(title);
+
+    // Two badges to a row, the fifth centred below.
+    const char* ids[] = {"img1", "img2", "img4", "img5", "img6"};
+    const auto list = badges();
+    for (size_t i = 0; i < list.size(); ++i) {
+        rt::Image& badge = *list[i];
+        badge.id = ids[i];
+        badge.setPicture(kBadges[i].unlit);
+        badge.setSize(kBadge, kBadge);
+        const size_t row = i / 2;
+        const bool alone = i == list.size() - 1;
+        badge.x = alone ? (w - kBadge) / 2 : (i % 2 == 0 ? w / 2 - 24 - kBadge : w / 2 + 24);
+        badge.y = 96 + row * 190;
+        vgroup1->addChild(list[i]);
+
+        auto caption = std::make_shared<rt::Label>(kBadges[i].caption);
+        caption->fontSize = 15;
+        caption->outline = true;
+        caption->align = rt::TextAlign::Center;
+        caption->wrapWidth = kBadge + 40;
+        caption->x = badge.x - 20;
+        caption->y = badge.y + kBadge + 4;
+        caption->mouseEnabled = false;
+        vgroup1->addChild(caption);
+    }
+
+    // Outside vgroup1: the tap that opens the share callout must not also close it.
+    const double barTop = h - kBannerRoom - kButton - 6;
+    zurueck->id = "zurueck";
+    zurueck->setSize(kButton, kButton);
+    zurueck->x = 24;
+    zurueck->y = barTop;
+    addChild(zurueck);
+    shareBtn->id = "shareBtn";
+    shareBtn->setSize(kButton, kButton);
+    shareBtn->x = w - 24 - kButton;
+    shareBtn->y = barTop;
+    addChild(shareBtn);
+}
+
+void trophies::erfolg() {
+    if (progress::soundOn(*ctx.store)) sndChannel1 = ctx.sound->play(kMusic, kMusicLoops);
+}
+
+void trophies::setTrophies() {
+    const auto list = badges();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (rt::greaterThan(ctx.store->get(kBadges[i].counter), kBadges[i].threshold))
+            list[i]->setPicture(kBadges[i].lit);
+}
+
+// --- share callout ----------------------------------------------------------------------------
+
+void trophies::share_clickHandler() {
+    myShare->openAbove(*shareBtn);
+    vgroup1->click.add(scope, this, &trophies::removecallout);
+    myShare->img1->click.add(scope, this, &trophies::fbShare);
+    myShare->img2->click.add(scope, this, &trophies::twitterShare);
+    myShare->img3->click.add(scope, this, &trophies::emailShare);
+}
+
+void trophies::removecallout() {
+    myShare->close();
+}
+
+// The Facebook login and the score upload come with the score-server client; without the social
+// network the icon does nothing.
+void trophies::fbShare() {
+    if (!socialSupported(ctx)) return;
+}
+
+void trophies::twitterShare() {
+    if (!socialSupported(ctx)) return;
+    ctx.social->showTweetSheet(share::promoTweet(*ctx.settings));
+}
+
+void trophies::emailShare() {
+    if (!socialSupported(ctx)) return;
+    const share::PromoMail mail = share::promoMail(*ctx.settings);
+    ctx.social->showEmailComposer(mail.subject, mail.recipients, mail.body, mail.html);
+}
+
+// --- leaving ----------------------------------------------------------------------------------
+
+void trophies::stopMusic() {
+    if (progress::soundOn(*ctx.store) && sndChannel1) sndChannel1->stop();
+}
+
+void trophies::backView() {
+    stopMusic();
+    myShare->close();
+    leaveForHome();
+}
+
+void trophies::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+    myShare->close();
+    stopMusic();
+    leaveForHome();
+    // The stack's own back action would pop the new home screen again and uncover the old one.
+    e.preventDefault();
+}
+
+void trophies::leaveForHome() {
+    ctx.views->popView(kSlideBack);
+    ctx.views->pushView("KalvorHomeView");
+}
+
+void trophies::view1_viewDeactivateHandler() {
+    myShare->close();
+}
+
+void trophies::describeState(rt::JsonWriter& j) const {
+    j.key("trophies").beginObject();
+    j.key("badges").beginArray();
+    const auto list = badges();
+    for (size_t i = 0; i < list.size(); ++i)
+        j.beginObject()
+            .field("id", list[i]->id)
+            .field("picture", list[i]->picture())
+            .field("lit", list[i]->picture() == kBadges[i].lit)
+            .endObject();
+    j.endArray();
+    j.field("music", sndChannel1 && sndChannel1->playing());
+    j.field("shareOpen", myShare->isOpen());
+    j.endObject();
+}

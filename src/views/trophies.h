@@ -1,0 +1,68 @@
+#pragma once
+// The trophy screen: five badges, one per play counter, lit once the counter has passed its
+// threshold. It plays its own music; its share button opens the share callout, and its back
+// button and the back key lead to a new home screen.
+//
+// Control ids: the badges "img1" (wins), "img2" (losses), "img4" (touches), "img5" (slow wins),
+// "img6" (fast wins); "shareBtn", "zurueck" (back), "vgroup1" (the content group); the share
+// callout's icons are "fb", "twitter" and "email".
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/display.h"
+#include "runtime/sound.h"
+#include "runtime/view.h"
+
+class MyCalloutShare;
+
+class trophies : public rt::View {
+  public:
+    static constexpr const char* kMusic = "trophyMusic";
+
+    struct BadgeRule {
+        std::string_view counter;  // the store key
+        double threshold;          // lit when the counter is strictly greater
+        const char* lit;
+        const char* unlit;
+        const char* caption;
+    };
+    // In the order in which the badges are set: img1, img2, img4, img5, img6.
+    static const std::array<BadgeRule, 5> kBadges;
+
+    explicit trophies(rt::Context& ctx);
+    ~trophies() override;
+
+    std::string viewName() const override { return "trophies"; }
+    void describeState(rt::JsonWriter& j) const override;
+
+    void erfolg();
+    void setTrophies();
+    void share_clickHandler();
+    void removecallout();
+    void fbShare();
+    void twitterShare();
+    void emailShare();
+    void backView();
+    void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
+    void view1_viewDeactivateHandler();
+
+    std::shared_ptr<rt::Image> img1, img2, img4, img5, img6;
+    std::shared_ptr<rt::Image> background, shareBtn, zurueck;
+    std::shared_ptr<rt::Group> vgroup1;
+    std::shared_ptr<MyCalloutShare> myShare;
+    // Empty unless the music started.
+    std::unique_ptr<rt::SoundChannel> sndChannel1;
+
+    // The badges in the order of kBadges.
+    std::array<std::shared_ptr<rt::Image>, 5> badges() const {
+        return {img1, img2, img4, img5, img6};
+    }
+
+  private:
+    void layout();
+    void stopMusic();
+    void leaveForHome();
+};
