@@ -22,7 +22,7 @@ class chooseLevel : public rt::View {
     static constexpr int kLevels = 40;
     // Any alpha other than exactly 1 marks a tile as locked.
     static constexpr double kLockedAlpha = 0.45;
-    static constexpr const char* kMusic = "gridMusic";
+    static constexpr const char* kMusic = "musicGrid";
 
     explicit chooseLevel(rt::Context& ctx);
     ~chooseLevel() override;

@@ -20,7 +20,7 @@ class MyCalloutShare;
 
 class trophies : public rt::View {
   public:
-    static constexpr const char* kMusic = "trophyMusic";
+    static constexpr const char* kMusic = "musicTrophies";
 
     struct BadgeRule {
         std::string_view counter;  // the store key

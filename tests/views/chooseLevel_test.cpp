@@ -93,7 +93,7 @@ TEST(Grid, AnOpenTileOpensItsLevelAloneOnTheStack) {
     GridGame g({num("Lvl3", 1)});
     g.show("chooseLevel");
     g.game->ok("tap lvl4");
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), (Stack{"+gridMusic", "-gridMusic"}));
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), (Stack{"+musicGrid", "-musicGrid"}));
     g.game->waitMs(400);
     EXPECT_EQ(g.stack(), Stack{"LevelView"});
     EXPECT_EQ(g.levelsOpened, std::vector<int>{4});
@@ -131,7 +131,7 @@ TEST(Grid, BackKeyLeadsHomeAndStopsTheMusic) {
     g.game->ok("tap calloutB");
     g.soundLog(chooseLevel::kMusic);
     g.game->ok("key back");
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-musicGrid"});
     g.game->waitMs(400);
     EXPECT_EQ(g.stack(), (Stack{"KalvorHomeView", "KalvorHomeView"}));
     EXPECT_EQ(g.game->platform->stage.calloutLayer().numChildren(), 0u);
@@ -154,7 +154,7 @@ TEST(Grid, CalloutBackButtonLeavesHomeGridHome) {
     g.game->ok("tap calloutB");
     g.soundLog(chooseLevel::kMusic);
     g.game->ok("tap img2");
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-musicGrid"});
     g.game->waitMs(400);
     EXPECT_EQ(g.stack(), (Stack{"KalvorHomeView", "chooseLevel", "KalvorHomeView"}));
     EXPECT_EQ(g.game->platform->stage.calloutLayer().numChildren(), 0u);
@@ -173,7 +173,7 @@ TEST(Grid, SoundSwitchWritesAusAndAnAndStopsAndStartsTheMusic) {
     EXPECT_EQ(g.game->store->get("sound"), rt::StoredValue::ofText("aus"));
     EXPECT_EQ(grid.myCallout->img1->picture(), "soundAus");
     EXPECT_FALSE(grid.myCallout->isOpen());
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-musicGrid"});
 
     // Opening twice and tapping once switches once.
     g.game->ok("tap calloutB");
@@ -181,7 +181,7 @@ TEST(Grid, SoundSwitchWritesAusAndAnAndStopsAndStartsTheMusic) {
     g.game->ok("tap img1");
     EXPECT_EQ(g.game->store->get("sound"), rt::StoredValue::ofText("an"));
     EXPECT_EQ(grid.myCallout->img1->picture(), "soundAn");
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+musicGrid"});
     EXPECT_EQ(g.sound->playingCount(chooseLevel::kMusic), 1);
 }
 
@@ -191,7 +191,7 @@ TEST(Grid, SwitchingTheSoundOnStartsTheMusicWhateverActiveHolds) {
     EXPECT_TRUE(g.soundLog(chooseLevel::kMusic).empty());
     g.game->ok("tap calloutB");
     g.game->ok("tap img1");
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+musicGrid"});
 }
 
 TEST(Grid, MusicSwitchedOnBeforeTheSetUpPlaysOnOneChannel) {
@@ -200,7 +200,7 @@ TEST(Grid, MusicSwitchedOnBeforeTheSetUpPlaysOnOneChannel) {
     g.game->ok("tap calloutB");
     g.game->ok("tap img1");
     g.game->waitMs(200);  // the set-up runs and asks for the music again
-    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+gridMusic"});
+    EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+musicGrid"});
     EXPECT_EQ(g.sound->playingCount(chooseLevel::kMusic), 1);
 }
 
