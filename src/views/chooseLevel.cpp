@@ -18,8 +18,11 @@ namespace {
 constexpr double kSetUpDelayMs = 100;
 constexpr int kMusicLoops = 20;
 constexpr int kColumns = 5;
-constexpr double kTile = 68;
+constexpr double kTile = 68, kGapX = 14, kGapY = 7;
 constexpr double kButton = 64;
+constexpr double kTitleW = 320;
+constexpr double kPointsW = 200, kPointsH = 60;
+constexpr double kTilesTop = 146;
 // Room kept free at the bottom of the screen for the advertising banner.
 constexpr double kBannerRoom = 56;
 // Pops and the clearing of the stack for a level slide; the level comes in from the right.
@@ -68,31 +71,47 @@ void chooseLevel::layout() {
 
     background->setSize(w, h);
     vgroup1->addChild(background);
-    world1->setSize(280, 56);
-    world1->x = (w - 280) / 2;
-    world1->y = 14;
+    world1->x = (w - kTitleW) / 2;
+    world1->y = 10;
     vgroup1->addChild(world1);
 
-    // The tiles fill the space between the heading and the bottom bar, five to a row.
-    const double barTop = h - kBannerRoom - kButton - 6;
-    const int rows = kLevels / kColumns;
-    const double gapX = std::clamp((w - 60 - kColumns * kTile) / (kColumns - 1), 6.0, 20.0);
-    const double gapY = std::clamp((barTop - 88 - rows * kTile) / (rows - 1), 4.0, 14.0);
-    const double gridW = kColumns * kTile + (kColumns - 1) * gapX;
-    const double gridH = rows * kTile + (rows - 1) * gapY;
-    const double left = (w - gridW) / 2, top = 80;
+    // The points button under the title, the total in its clear middle.
+    pointsFB->id = "pointsFB";
+    pointsFB->setSize(kPointsW, kPointsH);
+    pointsFB->x = (w - kPointsW) / 2;
+    pointsFB->y = 78;
+    vgroup1->addChild(pointsFB);
+    pointsLbl->id = "pointsLbl";
+    pointsLbl->font = rt::FontRole::Display;
+    pointsLbl->fontSize = 22;
+    pointsLbl->bold = true;
+    pointsLbl->color = 0x5A3A1A;
+    pointsLbl->align = rt::TextAlign::Center;
+    pointsLbl->wrapWidth = kPointsW;
+    pointsLbl->x = pointsFB->x;
+    pointsLbl->y = pointsFB->y + 38 - 14;
+    pointsLbl->mouseEnabled = false;
+    vgroup1->addChild(pointsLbl);
 
-    recta->beginFill(0x1d120b, 0.28);
+    // Five tiles to a row, centred, between the points button and the banner.
+    const int rows = kLevels / kColumns;
+    const double gridW = kColumns * kTile + (kColumns - 1) * kGapX;
+    const double gridH = rows * kTile + (rows - 1) * kGapY;
+    const double left = (w - gridW) / 2;
+    const double top = kTilesTop + std::max(0.0, (h - kBannerRoom - kTilesTop - gridH) / 2);
+
+    recta->beginFill(0x1d120b, 0.22);
     recta->drawRoundRect(left - 12, top - 10, gridW + 24, gridH + 20, 18);
     recta->endFill();
+    recta->mouseEnabled = false;
     vgroup1->addChild(recta);
 
     for (int n = 1; n <= kLevels; ++n) {
         auto tile = std::make_shared<rt::Image>(starPictures[n - 1][0]);
         tile->id = "lvl" + std::to_string(n);
         tile->setSize(kTile, kTile);
-        tile->x = left + ((n - 1) % kColumns) * (kTile + gapX);
-        tile->y = top + ((n - 1) / kColumns) * (kTile + gapY);
+        tile->x = left + ((n - 1) % kColumns) * (kTile + kGapX);
+        tile->y = top + ((n - 1) / kColumns) * (kTile + kGapY);
         // Level 1 is always playable; the others wait for the set-up to open them.
         tile->alpha = n == 1 ? 1.0 : kLockedAlpha;
         tile->click.add(scope, rt::HandlerKey::token(this, unsigned(n)),
@@ -101,28 +120,11 @@ void chooseLevel::layout() {
         img[n - 1] = tile;
     }
 
-    pointsFB->id = "pointsFB";
-    pointsFB->setSize(kButton, kButton);
-    pointsFB->x = w - 24 - kButton;
-    pointsFB->y = barTop;
-    vgroup1->addChild(pointsFB);
-    pointsLbl->id = "pointsLbl";
-    pointsLbl->font = rt::FontRole::Display;
-    pointsLbl->fontSize = 30;
-    pointsLbl->bold = true;
-    pointsLbl->outline = true;
-    pointsLbl->align = rt::TextAlign::Right;
-    pointsLbl->wrapWidth = 200;
-    pointsLbl->x = pointsFB->x - 12 - 200;
-    pointsLbl->y = barTop + (kButton - 36) / 2;
-    pointsLbl->mouseEnabled = false;
-    vgroup1->addChild(pointsLbl);
-
     // Outside vgroup1: the tap that opens the callout must not also close it.
     calloutB->id = "calloutB";
     calloutB->setSize(kButton, kButton);
-    calloutB->x = 24;
-    calloutB->y = barTop;
+    calloutB->x = 14;
+    calloutB->y = 12;
     addChild(calloutB);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kMusicLoops = 20;
-constexpr double kBadge = 140;
+constexpr double kBadgeW = 128, kBadgeH = 150;
 constexpr double kButton = 64;
 constexpr double kBannerRoom = 56;
 constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
@@ -66,53 +66,48 @@ void trophies::layout() {
     addChild(vgroup1);
     background->setSize(w, h);
     vgroup1->addChild(background);
-
-    auto title = std::make_shared<rt::Label>("Trophies");
-    title->font = rt::FontRole::Display;
-    title->fontSize = 40;
-    title->bold = true;
-    title->outline = true;
-    title->align = rt::TextAlign::Center;
-    title->wrapWidth = w;
-    title->y = 24;
-    title->mouseEnabled = false;
+    auto title = std::make_shared<rt::Image>("titleTrophies");
+    title->x = (w - 320) / 2;
+    title->y = 20;
     vgroup1->addChild(title);
 
-    // Two badges to a row, the fifth centred below.
+    // Three badges in the first row, two in the second, each with what earns it underneath.
     const char* ids[] = {"img1", "img2", "img4", "img5", "img6"};
     const auto list = badges();
+    const double step = kBadgeW + 8;
     for (size_t i = 0; i < list.size(); ++i) {
         rt::Image& badge = *list[i];
         badge.id = ids[i];
         badge.setPicture(kBadges[i].unlit);
-        badge.setSize(kBadge, kBadge);
-        const size_t row = i / 2;
-        const bool alone = i == list.size() - 1;
-        badge.x = alone ? (w - kBadge) / 2 : (i % 2 == 0 ? w / 2 - 24 - kBadge : w / 2 + 24);
-        badge.y = 96 + row * 190;
+        badge.setSize(kBadgeW, kBadgeH);
+        const bool firstRow = i < 3;
+        const double rowLeft = w / 2 - (firstRow ? 1.5 : 1.0) * step + 4;
+        badge.x = rowLeft + (firstRow ? i : i - 3) * step;
+        badge.y = firstRow ? 120 : 336;
         vgroup1->addChild(list[i]);
 
         auto caption = std::make_shared<rt::Label>(kBadges[i].caption);
-        caption->fontSize = 15;
-        caption->outline = true;
+        caption->fontSize = 14;
+        caption->bold = true;
+        caption->color = 0x5A3A1A;
         caption->align = rt::TextAlign::Center;
-        caption->wrapWidth = kBadge + 40;
-        caption->x = badge.x - 20;
-        caption->y = badge.y + kBadge + 4;
+        caption->wrapWidth = step;
+        caption->x = badge.x - 4;
+        caption->y = badge.y + kBadgeH + 6;
         caption->mouseEnabled = false;
         vgroup1->addChild(caption);
     }
 
     // Outside vgroup1: the tap that opens the share callout must not also close it.
-    const double barTop = h - kBannerRoom - kButton - 6;
+    const double barTop = std::min(640.0, h - kBannerRoom - kButton - 40);
     zurueck->id = "zurueck";
     zurueck->setSize(kButton, kButton);
-    zurueck->x = 24;
+    zurueck->x = 30;
     zurueck->y = barTop;
     addChild(zurueck);
     shareBtn->id = "shareBtn";
     shareBtn->setSize(kButton, kButton);
-    shareBtn->x = w - 24 - kButton;
+    shareBtn->x = w - 30 - kButton;
     shareBtn->y = barTop;
     addChild(shareBtn);
 }

@@ -223,7 +223,7 @@ TEST(Grid, DroppedTilesTakeNoPendingTickAndAFreshGridReplacesThemOnATap) {
 
     // This build's shell covers nothing: the grid is still shown, and a tap brings a new one.
     g.game->ok("foreground");
-    g.game->ok("tap 20 40");
+    g.game->ok("tap 460 110");  // the background
     g.game->waitMs(GridGame::kShownMs);
     EXPECT_EQ(g.stack(), kHomeGrid);
     EXPECT_FALSE(g.top<chooseLevel>().dropped());
