@@ -25,7 +25,7 @@ constexpr double kPointsW = 200, kPointsH = 60;
 constexpr double kTilesTop = 146;
 // Room kept free at the bottom of the screen for the advertising banner.
 constexpr double kBannerRoom = 56;
-// Pops and the clearing of the stack for a level slide; the level comes in from the right.
+// Going back slides the grid out to the right; a level comes in from the right.
 constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
 constexpr rt::Transition kSlideToLevel = rt::Transition::SlideLeft;
 
@@ -89,7 +89,8 @@ void chooseLevel::layout() {
     pointsLbl->align = rt::TextAlign::Center;
     pointsLbl->wrapWidth = kPointsW;
     pointsLbl->x = pointsFB->x;
-    pointsLbl->y = pointsFB->y + 38 - 14;
+    // The picture's clear middle is centred on its point (100, 38).
+    pointsLbl->y = pointsFB->y + 38 - 0.65 * pointsLbl->fontSize;
     pointsLbl->mouseEnabled = false;
     vgroup1->addChild(pointsLbl);
 
