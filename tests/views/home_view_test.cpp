@@ -1,10 +1,11 @@
+#include "views/KalvorHomeView.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/device.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "support/game_fixture.h"
-#include "views/KalvorHomeView.h"
 
 namespace {
 
