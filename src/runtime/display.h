@@ -131,6 +131,8 @@ private:
 
 using BitmapPtr = std::shared_ptr<BitmapData>;
 
+class ShapeSprite;
+
 // Vector drawing commands, replayed on every render.
 class Shape : public DisplayObject {
 public:
@@ -163,6 +165,8 @@ public:
 
 private:
     std::vector<Command> commands_;
+    // The drawn shape as last shown, reused while its on-screen transform stays (renderer use).
+    mutable std::shared_ptr<ShapeSprite> sprite_;
 };
 
 // A still picture from assets/pictures/<name>.svg, or a bitmap. Registration point: top-left.

@@ -1,0 +1,19 @@
+#include "runtime/warn_once.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+namespace rt {
+
+bool warnOnce(const std::string& key, const std::string& message) {
+    // Sound loading may report from any thread that plays, so the set is guarded.
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    std::lock_guard lock(mutex);
+    if (!seen.insert(key).second) return false;
+    std::fprintf(stderr, "kalvorin: %s\n", message.c_str());
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,71 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "runtime/device.h"
+#include "runtime/platform.h"
+#include "runtime/sdl_video.h"
+
+namespace rt {
+
+bool startSdlVideo(std::string& error) {
+    // SDL blocks the screen saver for every window unless told otherwise; the game decides that
+    // itself through keepAwake().
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Touches are handled as touches; synthetic mouse events would press everything twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+namespace {
+
+bool isWebAddress(const std::string& url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return false;
+    // Nothing that a browser's command line could take for a second argument or an option.
+    return std::none_of(url.begin(), url.end(),
+                        [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+}
+
+class WindowDevice : public Device {
+  public:
+    WindowDevice() {
+        std::string error;
+        videoStarted_ = startSdlVideo(error);
+        float ddpi = 0;
+        if (videoStarted_ && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            screenDpi = ddpi;
+    }
+    ~WindowDevice() override {
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void keepAwake() override {
+        Device::keepAwake();
+        if (videoStarted_) SDL_DisableScreenSaver();
+    }
+
+    bool openUrl(const std::string& url) override {
+        if (!isWebAddress(url) || !Device::openUrl(url)) return false;
+        // SDL starts the desktop's opener directly (no shell), with the address as one argument.
+        return SDL_OpenURL(url.c_str()) == 0;
+    }
+
+  private:
+    bool videoStarted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> makeWindowDevice() {
+    return std::make_unique<WindowDevice>();
+}
+
+}  // namespace rt
