@@ -72,12 +72,10 @@ LevelView::LevelView(rt::Context& context)
     drop->id = "drop";
     addChild(drop);
     calloutB->click.add(scope, this, &LevelView::callout1_clickHandler);
+    pinButtons();
 
     myCallout = std::make_shared<MyCallout>(ctx);
     contactListener = std::make_unique<contactListe>(ctx);
-    img1->id = "img1";
-    img2->id = "img2";
-    img3->id = "img3";
     img11->id = "img11";
     img22->id = "img22";
 
@@ -228,10 +226,7 @@ void LevelView::update() {
         drehCircleBox->y = drehCircle->GetPosition().y * PixelsInMeter;
     }
 
-    calloutB->x = kButtonSide;
-    calloutB->y = kButtonTop - scrollOffset();
-    drop->y = kButtonTop - scrollOffset();
-    drop->x = ctx.stage->width() - kButtonSide - drop->width();
+    pinButtons();
 
     for (int i = 0; i < kStepsPerFrame; ++i) {
         _world->Step(kStep, kVelocityIterations, kPositionIterations);
@@ -245,6 +240,13 @@ void LevelView::update() {
         t->picture->y = b->GetPosition().y * PixelsInMeter;
         t->picture->rotation = b->GetAngle() * kDegreesPerRadian;
     }
+}
+
+void LevelView::pinButtons() {
+    calloutB->x = kButtonSide;
+    calloutB->y = kButtonTop - scrollOffset();
+    drop->y = kButtonTop - scrollOffset();
+    drop->x = ctx.stage->width() - kButtonSide - drop->width();
 }
 
 BodyTag* LevelView::tag(std::string kind, rt::DisplayPtr picture) {

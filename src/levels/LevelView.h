@@ -182,6 +182,7 @@ class LevelView : public rt::View {
     std::shared_ptr<rt::Image> addResultButton(const char* picture, double x, double y);
     std::shared_ptr<rt::Shape> whiteVeil(double x, double y, double w, double h) const;
     rt::Size displayContentSize() const;
+    void pinButtons();
     void placeOverlay(const std::string& picture, const char* button);
 
     // The shared first steps of every way out, and the teardown that gives the screen back.

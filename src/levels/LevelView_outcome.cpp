@@ -135,8 +135,9 @@ void LevelView::showResult(bool record) {
 void LevelView::giveStars(rt::Group& holder, int points) {
     rt::Store& store = *ctx.store;
     const std::string key = progress::punktelvl(def_->levelNumber);
-    for (int k = 1; k <= 3; ++k) {
-        if (!(points > def_->starThresholds[k - 1])) continue;
+    // The thresholds rise, so the stars earned are always the first ones.
+    const int earned = starsFor(*def_, points);
+    for (int k = 1; k <= earned; ++k) {
         auto star = std::make_shared<rt::Clip>(level_assets::kStarClip);
         star->x = SCREEN_HALF_WIDTH + kStarPlaces[k - 1].dx;
         star->y = SCREEN_HEIGHT / 2.0 + kStarPlaces[k - 1].dy - scrollOffset();
