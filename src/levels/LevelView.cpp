@@ -273,6 +273,10 @@ void LevelView::describeState(rt::JsonWriter& json) const {
     json.field("scroll", scrollOffset());
     json.field("hanging", prismaticJoint != nullptr);
     json.field("lamp", img1->picture());
+    // The panel shown over the play area (loss, plain win or record win) and the result text.
+    const rt::Image* panel = img3->parent() ? img3.get() : img2->parent() ? img2.get() : nullptr;
+    json.field("panel", panel ? panel->picture() : std::string());
+    json.field("result", lbl1->parent() ? lbl1->text : std::string());
     json.key("bodies").beginArray();
     if (_world) {
         for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
