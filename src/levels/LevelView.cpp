@@ -76,6 +76,11 @@ LevelView::LevelView(rt::Context& context)
 
     myCallout = std::make_shared<MyCallout>(ctx);
     contactListener = std::make_unique<contactListe>(ctx);
+    // The result text stands on the light card of the result panels.
+    lbl1->font = rt::FontRole::Display;
+    lbl1->fontSize = 24;
+    lbl1->bold = true;
+    lbl1->color = 0x7A4215;
     img11->id = "img11";
     img22->id = "img22";
 
