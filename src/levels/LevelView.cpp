@@ -98,8 +98,10 @@ LevelView::LevelView(rt::Context& context)
 }
 
 LevelView::~LevelView() {
-    // The world goes before the listener it calls and the tags its bodies point at.
+    // The world goes before the listener it calls and the tags its bodies point at (members
+    // declared after the container would otherwise die first).
     dropWorld();
+    if (worldUIContainer) removeChild(worldUIContainer.get());
     worldUIContainer.reset();
 }
 
