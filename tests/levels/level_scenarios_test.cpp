@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/view_stack.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -26,19 +25,6 @@ std::string script(int level, const char* outcome) {
     char name[64];
     std::snprintf(name, sizeof name, "scenarios/level%02d_%s.txt", level, outcome);
     return name;
-}
-
-// Stands in for the level grid where the menus are not part of this build.
-class GridStandIn : public rt::View {
-  public:
-    using rt::View::View;
-    std::string viewName() const override { return "chooseLevel"; }
-};
-
-void ensureGrid(Game& g) {
-    if (!g.platform->views->knows("chooseLevel"))
-        g.platform->views->registerView(
-            "chooseLevel", [](rt::Context& c) { return std::make_unique<GridStandIn>(c); });
 }
 
 }  // namespace
@@ -72,7 +58,6 @@ TEST(LevelScenarios, EveryOpeningLevelIsWonByItsScriptWithItsWrites) {
 
 TEST(LevelScenarios, TheSameRunAgainIsAPlainWinAndRetryNextAndGridLeadOn) {
     Game g;
-    ensureGrid(g);
     g.replay(script(2, "win"));
     const double points = g.storeJson()["punkteFuerLevel2"].num();
     // The same drops in the same time: no record; best time and points stay.
