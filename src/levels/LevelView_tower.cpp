@@ -10,7 +10,7 @@
 namespace kalvorin {
 
 namespace {
-// The sweep of the camera drift stops while the play area is shrunk.
+// The camera drift stops while the play area is shrunk.
 constexpr double kDriftMinimumScale = 0.8;
 // The loss veil reaches this far below the bottom of the screen.
 constexpr double kLossVeilExtra = 50;
