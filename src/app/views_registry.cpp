@@ -1,4 +1,5 @@
 #include "app/Kalvorin.h"
+#include "levels/LevelView.h"
 #include "runtime/platform.h"
 #include "views/KalvorHomeView.h"
 #include "views/chooseLevel.h"
@@ -15,4 +16,5 @@ void registerViews(rt::Platform& platform) {
     add<KalvorHomeView>(platform, "KalvorHomeView");
     add<chooseLevel>(platform, "chooseLevel");
     add<trophies>(platform, "trophies");
+    add<kalvorin::LevelView>(platform, "LevelView");
 }

@@ -1,0 +1,305 @@
+// The level screen's set-up, frame loop and state report.
+
+#include "levels/LevelView.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/progress_keys.h"
+#include "levels/contactListe.h"
+#include "levels/defs/level_table.h"
+#include "levels/level_assets.h"
+#include "levels/level_rules.h"
+#include "levels/physics_container.h"
+#include "levels/polygon_check.h"
+#include "levels/smallbox4Gold.h"
+#include "runtime/context.h"
+#include "runtime/device.h"
+#include "runtime/json.h"
+#include "runtime/stage.h"
+#include "views/MyCallout.h"
+
+namespace kalvorin {
+
+namespace {
+
+constexpr double kStopwatchMs = 1000;
+constexpr double kCountdownMs = 2000;
+
+// The ground strip's height above the bottom of the screen; the base block stands on it.
+constexpr double kGroundStripHeight = 115;
+// The ground tiles hang from 10 px below the bottom of the screen.
+constexpr double kGroundTileDrop = 10;
+// The black backdrop reaches far above the screen, for what the camera drift brings into view.
+constexpr double kBackdropTop = -3500;
+constexpr double kBackdropHeight = 8000;
+// The status lamp's offset from the base block's centre.
+constexpr double kLampOffsetX = -25;
+constexpr double kLampOffsetY = -6;
+// The pinned buttons' distance from the screen's top and sides.
+constexpr double kButtonTop = 15;
+constexpr double kButtonSide = 30;
+
+// The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
+constexpr float kStep = 1.0f / 30.0f;
+constexpr int kVelocityIterations = 6;
+constexpr int kPositionIterations = 2;
+constexpr int kStepsPerFrame = 2;
+
+constexpr double kDegreesPerRadian = 180.0 / M_PI;
+
+int levelNumberOf(const std::any& data) {
+    if (const int* n = std::any_cast<int>(&data)) return *n;
+    throw std::invalid_argument("LevelView is opened with the level number as its data");
+}
+
+}  // namespace
+
+LevelView::LevelView(rt::Context& context)
+    : rt::View(context),
+      stoppuhr(*context.clock, kStopwatchMs),
+      successTimer(*context.clock, kCountdownMs),
+      lostTimer(*context.clock, kCountdownMs) {
+    backgroundColor = 0x000000;
+
+    // The layout: the play area fills the view; the two buttons lie above it.
+    worldUIContainer = std::make_shared<PhysicsContainer>();
+    addChild(worldUIContainer);
+    calloutB = std::make_shared<rt::Image>(level_assets::kSettingsButton);
+    calloutB->id = "calloutB";
+    addChild(calloutB);
+    drop = std::make_shared<rt::Image>(level_assets::kDropButton);
+    drop->id = "drop";
+    addChild(drop);
+    calloutB->click.add(scope, this, &LevelView::callout1_clickHandler);
+    pinButtons();
+
+    myCallout = std::make_shared<MyCallout>(ctx);
+    contactListener = std::make_unique<contactListe>(ctx);
+    // The result text stands on the light card of the result panels.
+    lbl1->font = rt::FontRole::Display;
+    lbl1->fontSize = 24;
+    lbl1->bold = true;
+    lbl1->color = 0x7A4215;
+    img11->id = "img11";
+    img22->id = "img22";
+
+    preinitialize.add(scope, this, &LevelView::preinit);
+    viewActivate.add(scope, rt::HandlerKey::token(this), [this] {
+        // A level screen is never resumed: a second activation (a view popped from above it)
+        // must not build a second world into the same containers.
+        if (setUp_) return;
+        setUp_ = true;
+        onAddedToStage();
+        check();
+        controllHomeButton_creationCompleteHandler();
+    });
+    backKeyPressed.add(scope, this, &LevelView::view1_viewDeactivateHandler);
+}
+
+LevelView::~LevelView() {
+    // The world goes before the listener it calls and the tags its bodies point at (members
+    // declared after the container would otherwise die first).
+    dropWorld();
+    if (worldUIContainer) removeChild(worldUIContainer.get());
+    worldUIContainer.reset();
+}
+
+void LevelView::preinit() {
+    SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
+    SCREEN_HEIGHT = ctx.stage->height();
+    def_ = &LevelTable::instance().row(levelNumberOf(data));
+}
+
+void LevelView::init() {
+    _world = &worldUIContainer->world();
+    worldUIContainer->groundBody()->GetUserData().pointer =
+        reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
+
+    // The ground strip: static, its top edge 115 px above the bottom of the screen, reaching
+    // about a screen width past the left edge and 30 px past the right one.
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(1.0f, float(SCREEN_HEIGHT) / PixelsInMeter);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("groundStrip", nullptr));
+    _groundBody = _world->CreateBody(&def);
+    const b2PolygonShape strip = boxOf(float(2.0 * SCREEN_HALF_WIDTH / PixelsInMeter),
+                                       float(kGroundStripHeight / PixelsInMeter));
+    b2FixtureDef fixture;
+    fixture.shape = &strip;
+    fixture.density = 1;
+    fixture.friction = 1;
+    _groundBody->CreateFixture(&fixture);
+
+    ctx.clock->frame.add(scope, this, &LevelView::update);
+}
+
+void LevelView::onAddedToStage() {
+    init();
+    _world->SetContactListener(contactListener.get());
+    worldUIContainer->addChild(container);
+    img1->setPicture(level_assets::kLampFail);
+    _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
+    erfolg();
+    stoppuhr.tick.add(scope, this, &LevelView::stoppuhrfunction);
+    stoppuhr.start();
+
+    worldUIContainer->addChild(containerbg);
+    auto backdrop = std::make_shared<rt::Shape>();
+    backdrop->beginFill(0x000000, 1);
+    backdrop->drawRect(0, kBackdropTop, displayContentSize().w, kBackdropHeight);
+    backdrop->endFill();
+    containerbg->addChild(backdrop);
+
+    auto firstTile = std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
+    const double tileWidth = firstTile->width();
+    const int tiles = groundTileCountFor(SCREEN_HALF_WIDTH, tileWidth);
+    double tileX = 0;
+    for (int i = 0; i < tiles; ++i) {
+        auto tile = i == 0 ? firstTile : std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
+        tile->x = tileX;
+        tile->y = SCREEN_HEIGHT + kGroundTileDrop;
+        containerbg->addChild(tile);
+        tileX += tile->width();
+    }
+
+    curDensity = ctx.device->runtimeDpi;
+    appDPI = ctx.device->applicationDpi;
+    curScaleFactor = scaleFactorFor(curDensity, appDPI, ctx.device->screenDpi);
+    const double s = curScaleFactor;
+
+    if (def_->rotor) {
+        const Rotor& r = *def_->rotor;
+        const double centreX = SCREEN_HALF_WIDTH + r.centreOffsetX;
+        const double centreY = SCREEN_HEIGHT / 2.0;
+        createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
+                              r.barThickness * s, r.barCount, r.motorSpeed);
+        drehCircleBox = std::make_shared<rt::Clip>(r.picture);
+        drehCircleBox->scaleX = drehCircleBox->scaleY = s;
+        drehCircleBox->x = centreX;
+        drehCircleBox->y = centreY;
+        container->addChild(drehCircleBox);
+    }
+
+    _smallbox10->scaleX = _smallbox10->scaleY = s;
+    _smallbox10->x = SCREEN_HALF_WIDTH;
+    _smallbox10->y = SCREEN_HEIGHT - kGroundStripHeight - _smallbox10->height() / 2;
+    worldUIContainer->addChild(container10);
+    container10->addChild(_smallbox10);
+
+    // Whole pixels: the body may lie up to a pixel from its picture.
+    box10 = createStaticBox(static_cast<int>(_smallbox10->x), static_cast<int>(_smallbox10->y),
+                            static_cast<int>(_smallbox10->width() / 2),
+                            static_cast<int>(_smallbox10->height() / 2));
+    tagOf(box10)->kind = "baseBlock";
+
+    addPiece(def_->firstPiece);
+
+    img1->x = _smallbox10->x + kLampOffsetX;
+    img1->y = _smallbox10->y + kLampOffsetY;
+    worldUIContainer->addChild(img1);
+
+    if (def_->instructionPages) showInstructionPages();
+}
+
+void LevelView::check() {
+    worldUIContainer->defaultDensity = 0;
+    worldUIContainer->defaultFriction = 0;
+    worldUIContainer->defaultRestitution = 0;
+}
+
+void LevelView::controllHomeButton_creationCompleteHandler() {
+    ctx.appDeactivate.add(scope, this, &LevelView::deactivateApp);
+    ctx.appActivate.add(scope, this, &LevelView::activateApp);
+}
+
+void LevelView::update() {
+    if (!_world) return;
+    if (dropClickCounter > 0) checkCleanFloor();
+
+    if (prismaticJoint) {
+        const double pieceX = box12->GetPosition().x * PixelsInMeter;
+        const SliderTurn turn = sliderTurnAt(pieceX, SCREEN_HALF_WIDTH);
+        if (turn != SliderTurn::Keep) {
+            const SweepTier& tier = sweepTierAt(*def_, static_cast<int>(dropClickCounter));
+            prismaticJoint->SetMotorSpeed(
+                float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
+        }
+    }
+
+    if (drehCircle && drehCircleBox) {
+        drehCircleBox->x = drehCircle->GetPosition().x * PixelsInMeter;
+        drehCircleBox->rotation = drehCircle->GetAngle() * kDegreesPerRadian;
+        drehCircleBox->y = drehCircle->GetPosition().y * PixelsInMeter;
+    }
+
+    pinButtons();
+
+    for (int i = 0; i < kStepsPerFrame; ++i) {
+        _world->Step(kStep, kVelocityIterations, kPositionIterations);
+        _world->ClearForces();
+    }
+
+    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+        const BodyTag* t = tagOf(b);
+        if (!t || !t->picture) continue;
+        t->picture->x = b->GetPosition().x * PixelsInMeter;
+        t->picture->y = b->GetPosition().y * PixelsInMeter;
+        t->picture->rotation = b->GetAngle() * kDegreesPerRadian;
+    }
+}
+
+void LevelView::pinButtons() {
+    calloutB->x = kButtonSide;
+    calloutB->y = kButtonTop - scrollOffset();
+    drop->y = kButtonTop - scrollOffset();
+    drop->x = ctx.stage->width() - kButtonSide - drop->width();
+}
+
+BodyTag* LevelView::tag(std::string kind, rt::DisplayPtr picture) {
+    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind), std::move(picture)}));
+    return tags_.back().get();
+}
+
+BodyTag* LevelView::tagOf(const b2Body* body) {
+    // Box2D offers the user data of a non-const body only; reading it changes nothing.
+    return reinterpret_cast<BodyTag*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+rt::Size LevelView::displayContentSize() const {
+    const rt::Rect content = ctx.stage->root().contentBounds();
+    return {std::max<double>(ctx.stage->width(), content.w),
+            std::max<double>(ctx.stage->height(), content.h)};
+}
+
+void LevelView::describeState(rt::JsonWriter& json) const {
+    json.key("level").beginObject();
+    json.field("number", def_ ? def_->levelNumber : 0);
+    json.field("drops", dropClickCounter);
+    json.field("stopwatch", zeit);
+    json.field("scroll", scrollOffset());
+    json.field("hanging", prismaticJoint != nullptr);
+    json.field("lamp", img1->picture());
+    // The panel shown over the play area (loss, plain win or record win) and the result text.
+    const rt::Image* panel = img3->parent() ? img3.get() : img2->parent() ? img2.get() : nullptr;
+    json.field("panel", panel ? panel->picture() : std::string());
+    json.field("result", lbl1->parent() ? lbl1->text : std::string());
+    json.key("bodies").beginArray();
+    if (_world) {
+        for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+            const BodyTag* t = tagOf(b);
+            json.beginObject()
+                .field("kind", t ? t->kind : std::string("?"))
+                .field("x", b->GetPosition().x * PixelsInMeter)
+                .field("y", b->GetPosition().y * PixelsInMeter)
+                .field("angle", b->GetAngle() * kDegreesPerRadian)
+                .field("static", b->GetType() == b2_staticBody)
+                .field("awake", b->IsAwake())
+                .endObject();
+        }
+    }
+    json.endArray();
+    json.endObject();
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,202 @@
+#pragma once
+// The level screen: one level's physics world, slider, drop, tower watch, win and loss, and the
+// ways out. It plays whatever row of the level table it was pushed for (the push's data is the
+// level number) and is never resumed: every visit builds a new LevelView.
+//
+// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
+// factories (LevelView_pieces.cpp), drop and tower watch (LevelView_tower.cpp), win and loss
+// (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), instruction pages and the finish
+// overlay (LevelView_overlay.cpp), and the level-specific rotor and L pieces under defs/.
+//
+// Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
+// every handler it registers (its Scope). The physics container owns the world; every pointer to
+// a body or joint is cleared when the world goes (dropWorld), so a handler that runs later finds
+// nothing and does nothing.
+
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levels/body_tag.h"
+#include "levels/defs/level_definition.h"
+#include "levels/level_geometry.h"
+#include "levels/smallbox4Gold.h"
+#include "runtime/assets.h"
+#include "runtime/clock.h"
+#include "runtime/display.h"
+#include "runtime/sound.h"
+#include "runtime/view.h"
+
+class MyCallout;
+
+namespace kalvorin {
+
+class PhysicsContainer;
+class contactListe;
+struct PieceShape;
+
+class LevelView : public rt::View {
+  public:
+    explicit LevelView(rt::Context& ctx);
+    ~LevelView() override;
+
+    std::string viewName() const override { return "LevelView"; }
+    void describeState(rt::JsonWriter& json) const override;
+
+    // The row being played (set by preinit from the push's level number).
+    const LevelDefinition& definition() const { return *def_; }
+
+    // ---- Set-up and frame loop ----
+    void preinit();
+    void onAddedToStage();
+    void check();
+    void controllHomeButton_creationCompleteHandler();
+    void init();
+    void update();
+    void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
+                               double barThickness, int barCount, double motorSpeed);
+
+    // ---- Pieces ----
+    void addNewBox();
+    void addNewBoxLong();
+    void addNewBoxLongBreit();
+    void addNewBoxSmall();
+    void addNewTriangle();
+    void addNewTriangleGespiegelt();
+    void addNewSmallCircle();
+    void addNewHufRechts();
+    void addNewHufLinks();
+    // The adder of that kind.
+    void addPiece(PieceKind kind);
+    b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
+                       rt::BitmapPtr texture);
+    b2Body* createCircleBody(double x, double y, double radius, rt::BitmapPtr texture);
+    // Whole pixels: callers' reals are truncated toward zero on the way in.
+    b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
+
+    // ---- Drop and tower watch ----
+    void removeJoint();
+    void checkCleanFloor();
+
+    // ---- Win and loss ----
+    void stoppuhrfunction();
+    void geschafft_clickHandler();
+    void lost();
+    void gewonnen();
+    void looseSound();
+
+    // ---- Leaving ----
+    void erfolg();
+    void loadNextLevel();
+    void loadMenu();
+    void loadAgain();
+    void callout1_clickHandler();
+    void removecallout();
+    void soundManager();
+    void backView();
+    void view1_viewDeactivateHandler(rt::BackKeyEvent& event);
+    void deactivateApp();
+    void activateApp();
+
+    // ---- Instruction pages and finish overlay ----
+    void showInstructionPages();
+    void nextInstruction();
+    void showFinishOverlay();
+    void closeInstruction();
+
+    // ---- Fields the level's parts share ----
+    int SCREEN_HALF_WIDTH = 0;
+    int SCREEN_HEIGHT = 0;
+
+    std::shared_ptr<PhysicsContainer> worldUIContainer;
+    b2World* _world = nullptr;
+    b2Body* _groundBody = nullptr;
+    std::unique_ptr<contactListe> contactListener;
+    double curDensity = 0;
+    double appDPI = 0;
+    double curScaleFactor = 1;
+
+    std::shared_ptr<smallbox4Gold> _smallbox10;
+    b2Body* box10 = nullptr;
+    b2Body* box12 = nullptr;
+    b2Body* box13 = nullptr;
+    b2PrismaticJoint* prismaticJoint = nullptr;
+    b2Body* drehCircle = nullptr;
+    std::shared_ptr<rt::Clip> drehCircleBox;
+
+    double dropClickCounter = 0;
+    int numEnterPoints = 0;
+    double zeit = 0;
+
+    std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
+    std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
+    std::shared_ptr<rt::Group> containerbg = std::make_shared<rt::Group>();
+    std::shared_ptr<rt::Group> containerEndResult = std::make_shared<rt::Group>();
+
+    std::shared_ptr<rt::Image> img1 = std::make_shared<rt::Image>();  // status lamp
+    std::shared_ptr<rt::Image> img2 = std::make_shared<rt::Image>();  // loss and plain-win panel
+    std::shared_ptr<rt::Image> img3 = std::make_shared<rt::Image>();  // record-win panel
+    std::shared_ptr<rt::Label> lbl1 = std::make_shared<rt::Label>();
+    std::shared_ptr<rt::Image> calloutB;
+    std::shared_ptr<rt::Image> drop;
+    std::shared_ptr<MyCallout> myCallout;
+
+    std::shared_ptr<rt::Shape> squareInstr = std::make_shared<rt::Shape>();
+    std::shared_ptr<rt::Image> img11 = std::make_shared<rt::Image>();
+    std::shared_ptr<rt::Image> img22 = std::make_shared<rt::Image>();
+
+    rt::Timer stoppuhr;
+    rt::Timer successTimer;
+    rt::Timer lostTimer;
+
+    std::unique_ptr<rt::SoundChannel> sndChannel;   // level music
+    std::unique_ptr<rt::SoundChannel> sndChannel2;  // loss sound
+    std::unique_ptr<rt::SoundChannel> sndChannel3;  // win sound
+
+    // The pictures of the result panels: the star holders and the result buttons.
+    std::vector<std::shared_ptr<rt::Group>> starHolders;
+    std::vector<std::shared_ptr<rt::Image>> resultButtons;
+
+    // The scroll offset: the view's own vertical position, raised by the camera drift.
+    double scrollOffset() const { return y; }
+    // Whether the physics world still stands (it goes at the win, the loss and the teardown).
+    bool hasWorld() const { return _world != nullptr; }
+    bool tornDown() const { return tornDown_; }
+
+  private:
+    void hangPiece(const PieceShape& shape, PieceKind kind);
+    void hangLPiece(PieceKind kind);
+    b2PrismaticJoint* makeSliderJoint(b2Body* piece, double limit, double motorSpeed);
+    void bindDrop();
+    b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
+    BodyTag* tag(std::string kind, rt::DisplayPtr picture);
+    static BodyTag* tagOf(const b2Body* body);
+
+    void runLossBranch();
+    void showLoserButtons();
+    void showResult(bool record);
+    void giveStars(rt::Group& holder, int points);
+    void showWinButtons();
+    std::shared_ptr<rt::Image> addResultButton(const char* picture, double x, double y);
+    std::shared_ptr<rt::Shape> whiteVeil(double x, double y, double w, double h) const;
+    rt::Size displayContentSize() const;
+    void pinButtons();
+    void placeOverlay(const std::string& picture, const char* button);
+
+    // The shared first steps of every way out, and the teardown that gives the screen back.
+    void stopLevel(bool stopLossDelay);
+    void tearDown();
+    void destroyAllBodies();
+    void dropWorld();
+    void startMusic();
+    void navigateAway(const std::string& viewName, std::any data);
+
+    const LevelDefinition* def_ = nullptr;
+    std::vector<std::unique_ptr<BodyTag>> tags_;
+    bool setUp_ = false;
+    bool tornDown_ = false;
+};
+
+}  // namespace kalvorin

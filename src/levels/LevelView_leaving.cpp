@@ -1,0 +1,134 @@
+// Leaving a level: the level music, the result buttons, the settings callout, the back key and
+// the application going to the background. Every way out first stops the level; all but the
+// back key then tear it down. Each step acts only on what is still there, so a way out that runs
+// after an earlier teardown only navigates.
+
+#include "app/progress_keys.h"
+#include "levels/LevelView.h"
+#include "levels/level_assets.h"
+#include "levels/physics_container.h"
+#include "levels/smallbox4Gold.h"
+#include "runtime/context.h"
+#include "runtime/view_stack.h"
+#include "views/MyCallout.h"
+
+namespace kalvorin {
+
+namespace {
+// How the level slides away when a way out replaces it.
+constexpr rt::Transition kSlideEffect = rt::Transition::SlideLeft;
+constexpr int kMusicLoops = 20;
+}  // namespace
+
+void LevelView::erfolg() {
+    startMusic();
+}
+
+void LevelView::startMusic() {
+    if (!progress::soundOn(*ctx.store)) return;
+    sndChannel = ctx.sound->play(level_assets::kLevelMusic, kMusicLoops);
+}
+
+void LevelView::stopLevel(bool stopLossDelay) {
+    if (progress::soundOn(*ctx.store) && sndChannel) sndChannel->stop();
+    if (_smallbox10) _smallbox10->stop();
+    myCallout->close();
+    stoppuhr.stop();
+    successTimer.stop();
+    if (stopLossDelay) lostTimer.stop();
+    ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
+    ctx.appActivate.remove(this, &LevelView::activateApp);
+    ctx.clock->frame.remove(this, &LevelView::update);
+}
+
+void LevelView::tearDown() {
+    if (_smallbox10) {
+        container10->removeChild(_smallbox10.get());
+        _smallbox10.reset();
+    }
+    containerbg->removeAllChildren();
+    if (worldUIContainer) {
+        worldUIContainer->removeChild(containerbg.get());
+        worldUIContainer->removeAllChildren();
+        removeChild(worldUIContainer.get());
+    }
+    // The world, its remaining bodies and joints go with the play area.
+    dropWorld();
+    worldUIContainer.reset();
+    tornDown_ = true;
+}
+
+void LevelView::navigateAway(const std::string& viewName, std::any viewData) {
+    ctx.views->popView(kSlideEffect);
+    ctx.views->pushView(viewName, std::move(viewData));
+}
+
+void LevelView::loadNextLevel() {
+    stopLevel(true);
+    tearDown();
+    if (const int* next = std::get_if<int>(&def_->nextLevel))
+        navigateAway("LevelView", *next);
+    else
+        navigateAway("chooseLevel", {});
+}
+
+void LevelView::loadMenu() {
+    stopLevel(true);
+    tearDown();
+    navigateAway("chooseLevel", {});
+}
+
+void LevelView::loadAgain() {
+    stopLevel(true);
+    tearDown();
+    navigateAway("LevelView", def_->levelNumber);
+}
+
+void LevelView::callout1_clickHandler() {
+    if (tornDown_) return;
+    // Not modal: the level goes on while the callout is open.
+    myCallout->openAbove(*calloutB);
+    worldUIContainer->click.add(scope, this, &LevelView::removecallout);
+    myCallout->img1->click.add(scope, this, &LevelView::soundManager);
+    myCallout->img2->click.add(scope, this, &LevelView::backView);
+}
+
+void LevelView::removecallout() {
+    myCallout->close();
+}
+
+void LevelView::soundManager() {
+    switch (progress::switchSound(*ctx.store)) {
+        case progress::SoundSwitch::TurnedOn:
+            myCallout->img1->setPicture(myCallout->soundAn);
+            startMusic();
+            break;
+        case progress::SoundSwitch::TurnedOff:
+            myCallout->img1->setPicture(myCallout->soundAus);
+            if (sndChannel) sndChannel->stop();
+            break;
+        case progress::SoundSwitch::Unchanged:
+            break;
+    }
+    // Once per opening of the callout; the next opening registers it again.
+    myCallout->img1->click.remove(this, &LevelView::soundManager);
+}
+
+void LevelView::backView() {
+    stopLevel(true);
+    tearDown();
+}
+
+void LevelView::view1_viewDeactivateHandler(rt::BackKeyEvent&) {
+    // A fall detected just before still completes: the loss delay runs on.
+    stopLevel(false);
+}
+
+void LevelView::deactivateApp() {
+    stopLevel(true);
+    tearDown();
+}
+
+void LevelView::activateApp() {}
+
+}  // namespace kalvorin

@@ -1,0 +1,170 @@
+// Putting pieces on the slider: the adders, the body factories and the slider joint.
+
+#include "levels/LevelView.h"
+#include "levels/body_pictures.h"
+#include "levels/physics_container.h"
+#include "levels/piece_catalogue.h"
+#include "levels/piece_texture.h"
+#include "levels/polygon_check.h"
+#include "runtime/context.h"
+#include "runtime/device.h"
+
+namespace kalvorin {
+
+namespace {
+
+// Every piece shows at one place on the screen: this far left of and above the base block's
+// centre (times the scale factor), whatever the camera drift has done since.
+constexpr double kSpawnLeft = 330;
+constexpr double kSpawnAbove = 480;
+// The slider hangs from this world point on a horizontal axis.
+const b2Vec2 kSliderAnchor(8.5f, 5.0f);
+const b2Vec2 kSliderAxis(1.0f, 0.0f);
+constexpr double kSliderLimit = 56;
+
+constexpr float kPieceDensity = 20;
+constexpr float kPieceFriction = 1;
+constexpr float kBaseDensity = 11;
+constexpr float kBaseFriction = 0.3f;
+
+}  // namespace
+
+void LevelView::addNewBox() {
+    hangPiece(pieceShapeOf(PieceKind::Box), PieceKind::Box);
+}
+void LevelView::addNewBoxLong() {
+    hangPiece(pieceShapeOf(PieceKind::BoxLong), PieceKind::BoxLong);
+}
+void LevelView::addNewBoxLongBreit() {
+    hangPiece(pieceShapeOf(PieceKind::BoxLongBreit), PieceKind::BoxLongBreit);
+}
+void LevelView::addNewBoxSmall() {
+    hangPiece(pieceShapeOf(PieceKind::BoxSmall), PieceKind::BoxSmall);
+}
+void LevelView::addNewTriangle() {
+    hangPiece(pieceShapeOf(PieceKind::Triangle), PieceKind::Triangle);
+}
+void LevelView::addNewTriangleGespiegelt() {
+    hangPiece(pieceShapeOf(PieceKind::TriangleGespiegelt), PieceKind::TriangleGespiegelt);
+}
+void LevelView::addNewSmallCircle() {
+    hangPiece(pieceShapeOf(PieceKind::SmallCircle), PieceKind::SmallCircle);
+}
+
+void LevelView::addPiece(PieceKind kind) {
+    switch (kind) {
+        case PieceKind::Box:
+            return addNewBox();
+        case PieceKind::BoxLong:
+            return addNewBoxLong();
+        case PieceKind::BoxLongBreit:
+            return addNewBoxLongBreit();
+        case PieceKind::BoxSmall:
+            return addNewBoxSmall();
+        case PieceKind::Triangle:
+            return addNewTriangle();
+        case PieceKind::TriangleGespiegelt:
+            return addNewTriangleGespiegelt();
+        case PieceKind::SmallCircle:
+            return addNewSmallCircle();
+        case PieceKind::HufRechts:
+            return addNewHufRechts();
+        case PieceKind::HufLinks:
+            return addNewHufLinks();
+    }
+}
+
+void LevelView::hangPiece(const PieceShape& shape, PieceKind kind) {
+    const double s = curScaleFactor;
+    // Raised above everything in the play area, so the new piece draws over the backdrop, the
+    // base block and the lamp.
+    worldUIContainer->addChild(container);
+
+    rt::BitmapPtr texture = pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
+    const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
+    const double x = _smallbox10->x - left * s;
+    const double y = _smallbox10->y - kSpawnAbove * s - scrollOffset();
+    if (shape.isCircle()) {
+        box12 = createCircleBody(x, y, shape.radius * s, std::move(texture));
+    } else {
+        std::vector<rt::Point> scaled;
+        for (const rt::Point& v : shape.vertices) scaled.push_back({v.x * s, v.y * s});
+        box12 = createBody(x, y, scaled, std::move(texture));
+    }
+    tagOf(box12)->kind = std::string(pieceKindName(kind));
+
+    const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
+    prismaticJoint = makeSliderJoint(box12, limit, shape.initialMotorSpeed);
+    bindDrop();
+}
+
+b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double motorSpeed) {
+    b2PrismaticJointDef def;
+    def.Initialize(worldUIContainer->groundBody(), piece, kSliderAnchor, kSliderAxis);
+    def.lowerTranslation = float(-limit);
+    def.upperTranslation = float(limit);
+    def.enableLimit = true;
+    def.enableMotor = true;
+    def.maxMotorForce = float(sliderMotorForceFor(ctx.device->screenDpi));
+    def.motorSpeed = float(motorSpeed);
+    return static_cast<b2PrismaticJoint*>(_world->CreateJoint(&def));
+}
+
+void LevelView::bindDrop() {
+    drop->click.add(scope, this, &LevelView::removeJoint);
+}
+
+b2Body* LevelView::makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture) {
+    container->addChild(picture);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
+    b2Body* body = _world->CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = kPieceDensity;
+    fixture.friction = kPieceFriction;
+    fixture.restitution = 0;
+    body->CreateFixture(&fixture);
+    ++numEnterPoints;
+    return body;
+}
+
+b2Body* LevelView::createBody(double x, double y, const std::vector<rt::Point>& vertices,
+                              rt::BitmapPtr texture) {
+    std::vector<rt::Point> metres;
+    std::vector<b2Vec2> points;
+    for (const rt::Point& v : vertices) {
+        metres.push_back({v.x / PixelsInMeter, v.y / PixelsInMeter});
+        points.emplace_back(float(metres.back().x), float(metres.back().y));
+    }
+    auto picture = std::make_shared<userData>(metres, std::move(texture));
+    return makePieceBody(x, y, polygonOf(points), std::move(picture));
+}
+
+b2Body* LevelView::createCircleBody(double x, double y, double radius, rt::BitmapPtr texture) {
+    b2CircleShape circle;
+    circle.m_radius = float(radius / PixelsInMeter);
+    auto picture = std::make_shared<userData2Circle>(0, 0, radius, std::move(texture));
+    return makePieceBody(x, y, circle, std::move(picture));
+}
+
+b2Body* LevelView::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("staticBox", nullptr));
+    b2Body* body = _world->CreateBody(&def);
+    const b2PolygonShape box =
+        boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = kBaseDensity;
+    fixture.friction = kBaseFriction;
+    fixture.restitution = 0;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+}  // namespace kalvorin

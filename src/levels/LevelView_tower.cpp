@@ -1,0 +1,84 @@
+// The drop and the tower watch: releasing the hanging piece, the loss line, the freeze rule, the
+// camera drift and the start of the win countdown.
+
+#include "levels/LevelView.h"
+#include "levels/level_assets.h"
+#include "levels/level_rules.h"
+#include "levels/physics_container.h"
+#include "runtime/context.h"
+
+namespace kalvorin {
+
+namespace {
+// The camera drift stops while the play area is shrunk.
+constexpr double kDriftMinimumScale = 0.8;
+// The loss veil reaches this far below the bottom of the screen.
+constexpr double kLossVeilExtra = 50;
+// The loss panel's offset left of the screen's centre line.
+constexpr double kLossPanelLeft = 144;
+}  // namespace
+
+void LevelView::removeJoint() {
+    // The controls of a torn-down level do nothing.
+    if (tornDown_) return;
+    if (prismaticJoint) {
+        _world->DestroyJoint(prismaticJoint);
+        prismaticJoint = nullptr;
+    }
+    dropClickCounter += 1;
+    const int k = static_cast<int>(dropClickCounter);
+    if (_world && k >= 1 && k <= def_->dropsRequired - 1) addPiece(def_->pieceSequence[k - 1]);
+}
+
+void LevelView::checkCleanFloor() {
+    if (!_world || !box10) return;
+    const double baseY = box10->GetPosition().y;
+    bool lossDetected = false;
+    int place = 1;
+    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext(), ++place) {
+        if (b->GetType() != b2_staticBody && isBelowLossLine(b->GetPosition().y, baseY)) {
+            runLossBranch();
+            lossDetected = true;
+            break;
+        }
+        if (place == def_->freezeIndex && dropClickCounter != 1 && b->GetType() == b2_dynamicBody &&
+            !b->IsAwake()) {
+            // Static bodies have zero mass: the body stops for good and the loss test passes
+            // over it from now on.
+            b->SetType(b2_staticBody);
+        }
+    }
+
+    if (dropClickCounter >= 2 && worldUIContainer->scaleX > kDriftMinimumScale)
+        y += driftSpeedAt(*def_, static_cast<int>(dropClickCounter));
+
+    if (!lossDetected && dropClickCounter >= def_->dropsRequired) {
+        img1->setPicture(level_assets::kLampRunning);
+        successTimer.tick.add(scope, this, &LevelView::geschafft_clickHandler);
+        successTimer.start();
+    }
+}
+
+void LevelView::runLossBranch() {
+    successTimer.stop();
+    img1->setPicture(level_assets::kLampFail);
+
+    worldUIContainer->addChild(containerEndResult);
+    containerEndResult->addChild(
+        whiteVeil(-x, -scrollOffset(), 2.0 * SCREEN_HALF_WIDTH, SCREEN_HEIGHT + kLossVeilExtra));
+
+    img2->setPicture(level_assets::kLostPanel);
+    img2->x = SCREEN_HALF_WIDTH - kLossPanelLeft;
+    img2->y = SCREEN_HEIGHT / 2.0 - scrollOffset();
+    worldUIContainer->addChild(img2);
+
+    calloutB->visible = false;
+    lostTimer.tick.add(scope, this, &LevelView::lost);
+    lostTimer.start();
+    // The frame under way still finishes; no later frame runs.
+    ctx.clock->frame.remove(this, &LevelView::update);
+    looseSound();
+    drop->removeFromParent();
+}
+
+}  // namespace kalvorin

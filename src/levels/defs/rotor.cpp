@@ -1,0 +1,60 @@
+// The rotating bar of level 10: a dynamic hub with bars, turned about a point fixed in the world
+// by a strong motor.
+
+#include <cmath>
+
+#include "levels/LevelView.h"
+#include "levels/physics_container.h"
+#include "levels/polygon_check.h"
+
+namespace kalvorin {
+
+namespace {
+constexpr float kRotorDensity = 1;
+constexpr float kRotorMaxTorque = 50000;
+}  // namespace
+
+void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
+                                      double barThickness, int barCount, double motorSpeed) {
+    // One fixture definition for hub and bars; friction stays the engine's default.
+    b2FixtureDef fixture;
+    fixture.density = kRotorDensity;
+    fixture.restitution = 0;
+
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
+    // No picture of its own: the frame loop sets the rotor's clip separately.
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor", nullptr));
+    drehCircle = _world->CreateBody(&def);
+
+    b2CircleShape hub;
+    hub.m_radius = float(hubRadius / PixelsInMeter);
+    fixture.shape = &hub;
+    drehCircle->CreateFixture(&fixture);
+
+    for (int i = 0; i < barCount; ++i) {
+        const double a = 2 * M_PI * i / barCount;
+        const b2Vec2 centre(float(hubRadius * std::cos(a) / PixelsInMeter),
+                            float(hubRadius * std::sin(a) / PixelsInMeter));
+        const b2PolygonShape bar =
+            boxOf(float(barLength / (2 * PixelsInMeter)), float(barThickness / (2 * PixelsInMeter)),
+                  centre, float(a));
+        fixture.shape = &bar;
+        drehCircle->CreateFixture(&fixture);
+    }
+
+    // The motor drives the ground body's speed relative to the rotor; with the ground fixed the
+    // rotor's angle falls, which turns it counter-clockwise on the screen.
+    b2RevoluteJointDef joint;
+    joint.bodyA = drehCircle;
+    joint.bodyB = worldUIContainer->groundBody();
+    joint.localAnchorA.Set(0, 0);
+    joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
+    joint.enableMotor = true;
+    joint.maxMotorTorque = kRotorMaxTorque;
+    joint.motorSpeed = float(motorSpeed);
+    _world->CreateJoint(&joint);
+}
+
+}  // namespace kalvorin

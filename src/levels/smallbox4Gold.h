@@ -1,0 +1,31 @@
+#pragma once
+// The golden base block's picture: an animated library clip, centred on its origin, whose two
+// eyes turn towards the pointer wherever it moves on the stage.
+
+#include "runtime/display.h"
+
+namespace rt {
+class Clock;
+class Stage;
+}  // namespace rt
+
+namespace kalvorin {
+
+class smallbox4Gold : public rt::Clip {
+  public:
+    // Starts the timeline and follows the stage's pointer moves while the clip is on the stage.
+    smallbox4Gold(rt::Stage& stage, const rt::Clock& clock);
+    ~smallbox4Gold() override;
+
+    // Turns both eyes to the pointer, the angle taken from the block's centre in degrees
+    // (clockwise on screen: right 0, below 90, left 180, above -90).
+    void eyesFollow();
+
+  private:
+    bool onStage() const;
+
+    rt::Stage& stage_;
+    rt::Scope scope_;
+};
+
+}  // namespace kalvorin
