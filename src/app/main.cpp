@@ -53,6 +53,17 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    std::unique_ptr<rt::Device> device;
+    if (!cl->platform.headless) {
+        std::string why;
+        if (!rt::windowAvailable(why)) {
+            std::cerr << "kalvorin: no display available (" << why
+                      << "); run with --headless to play without a window\n";
+            return 1;
+        }
+        device = rt::makeWindowDevice();
+    }
+
     const std::filesystem::path storePath = cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
     rt::Store store(storePath, std::cerr);
     rt::Settings settings(KalvorinSettings::definitions());
@@ -63,8 +74,6 @@ int main(int argc, char** argv) {
         store.keepsProgress() ? storePath.parent_path() / "rating.ini" : std::filesystem::path();
     rt::RatingPrompt rating(ratingFile, std::cerr);
 
-    std::unique_ptr<rt::Device> device;
-    if (!cl->platform.headless) device = rt::makeWindowDevice();
     rt::Platform platform(cl->platform, std::move(device));
     rt::Ads ads(platform.stage, "bannerHouse");
     rt::UnsupportedSocial social;

@@ -55,6 +55,10 @@ void seedRandom(std::uint64_t seed);
 // be opened it says so in one line on stderr (pointing to --headless) and returns 1.
 int runWindow(Platform& platform);
 
+// Whether a window can be opened at all; when not, `why` says so. Call it before anything else
+// so that a machine without a display gets one clear line and nothing more.
+bool windowAvailable(std::string& why);
+
 // The window's device services (screen saver, browser, monitor DPI), for a windowed platform.
 std::unique_ptr<Device> makeWindowDevice();
 

@@ -252,6 +252,8 @@ class WindowLoop {
 
 }  // namespace
 
+bool windowAvailable(std::string& why) { return startSdlVideo(why); }
+
 int runWindow(Platform& platform) {
     std::string error;
     if (!startSdlVideo(error)) return noDisplay(error);

@@ -17,9 +17,25 @@ bool startSdlVideo(std::string& error) {
     // Touches are handled as touches; synthetic mouse events would press everything twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    error = SDL_GetError();
-    return false;
+    const bool askedFor = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!askedFor && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Without a desktop SDL falls back to drivers that show nothing (offscreen, dummy) or take
+    // over a text console; unless the user asked for one by name, that is no display for a game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!askedFor && name != "x11" && name != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "SDL found no X11 or Wayland desktop, only its '" + name + "' driver";
+        return false;
+    }
+    return true;
 }
 
 namespace {
