@@ -210,6 +210,8 @@ public:
     double fontSize = 20;  // px
     bool bold = false;
     std::uint32_t color = 0xFFFFFF;
+    // Wrapped text aligns its lines inside wrapWidth; a single line is placed by its left edge,
+    // centre or right edge at x.
     TextAlign align = TextAlign::Left;
     double wrapWidth = 0;  // 0: one line; else lines wrap and align within this width
     // A soft dark outline that keeps light text readable over busy art.

@@ -1,37 +1,25 @@
 #pragma once
-// A private asset directory for a test: files written into a fresh temporary folder that the
+// A private asset directory for a test: files written into a fresh scratch folder that the
 // runtime loads from while the fixture lives. Every instance has its own folder, so the runtime's
 // per-path caches never mix two tests' files.
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "runtime/assets.h"
+#include "runtime/scratch_dir.h"
 
 class TempAssets {
   public:
-    TempAssets() : previous_(rt::assetDir()) {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kalvorin-assets-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::create_directories(dir_);
-        rt::setAssetDir(dir_.string());
-    }
-    ~TempAssets() {
-        rt::setAssetDir(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    TempAssets() : previous_(rt::assetDir()) { rt::setAssetDir(dir_.path().string()); }
+    ~TempAssets() { rt::setAssetDir(previous_); }
     TempAssets(const TempAssets&) = delete;
     TempAssets& operator=(const TempAssets&) = delete;
 
     void write(const std::string& relative, const std::string& content) {
-        const auto path = dir_ / relative;
+        const auto path = dir_.path() / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
@@ -70,9 +58,11 @@ class TempAssets {
         out += std::string(data, '\0');
         write(relative, out);
     }
-    std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+    std::string path(const std::string& relative) const {
+        return (dir_.path() / relative).string();
+    }
 
   private:
     std::string previous_;
-    std::filesystem::path dir_;
+    ScratchDir dir_;
 };
