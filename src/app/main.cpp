@@ -14,24 +14,9 @@
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/store/store.h"
+#include "runtime/store/store_json.h"
 #include "runtime/store/store_path.h"
 #include "runtime/view_stack.h"
-
-namespace {
-
-void describeStore(const rt::Store& store, rt::JsonWriter& j) {
-    for (const auto& [key, value] : store.entries()) {
-        j.key(key);
-        if (value.isNumber())
-            j.value(value.number());
-        else if (value.isText())
-            j.value(value.text());
-        else
-            j.null();
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -85,7 +70,7 @@ int main(int argc, char** argv) {
     if (!cl->platform.headless) return rt::runWindow(platform);
 
     rt::RunnerHooks hooks;
-    hooks.describeStore = [&](rt::JsonWriter& j) { describeStore(store, j); };
+    hooks.describeStore = [&](rt::JsonWriter& j) { rt::writeStoredValues(j, store.entries()); };
     hooks.openLevel = [&](int level) {
         if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows("LevelView")) return false;
         platform.views->popAll();

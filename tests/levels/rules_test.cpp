@@ -32,8 +32,8 @@ TEST(PointsFor, RoundsBothTermsHalfUp) {
         {7600, 32, 0.0, 238},    // level 8: 237.5
         {16800, 64, 0.0, 263},   // level 18: 262.5
         {11600, 35, 0.0, 331},   // level 12: 331.4 goes down
-        {4400, 11, 0.049, 400},  // random part 0.49 goes down to 0
-        {4400, 11, 0.05, 401},   // random part 0.5 goes up to 1
+        {4400, 11, 0.049, 400},  // a random share of 0.49 goes down to 0
+        {4400, 11, 0.05, 401},   // a random share of 0.5 goes up to 1
         {4400, 11, 0.949, 409},  // 9.49 goes down to 9
         {4400, 11, 0.95, 410},   // 9.5 goes up to 10
     };

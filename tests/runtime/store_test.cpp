@@ -345,8 +345,11 @@ TEST(StoreJson, NumbersAsNumbersAndTextsAsStrings) {
     store.set("nan", std::nan(""));
     store.set("sound", "an");
     store.set("quote", "say \"1\"\n");
-    EXPECT_EQ(R"({"Lvl1":1,"half":2.5,"nan":null,"quote":"say \"1\"\n","sound":"an"})",
-              rt::toJson(store.entries()));
+    rt::JsonWriter j;
+    j.beginObject();
+    rt::writeStoredValues(j, store.entries());
+    j.endObject();
+    EXPECT_EQ(R"({"Lvl1":1,"half":2.5,"nan":null,"quote":"say \"1\"\n","sound":"an"})", j.str());
 }
 
 }  // namespace

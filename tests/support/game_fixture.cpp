@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "levels/defs/level_definition.h"
+#include "runtime/store/store_json.h"
 #include "runtime/view_stack.h"
 
 Game::Game(GameOptions opts) : options(std::move(opts)) {
@@ -20,17 +21,7 @@ Game::Game(GameOptions opts) : options(std::move(opts)) {
     app = std::make_unique<Kalvorin>(*platform, *store, *settings, KalvorinSettings::from(*settings),
                                      social, *rating, *ads);
     rt::RunnerHooks hooks;
-    hooks.describeStore = [this](rt::JsonWriter& j) {
-        for (const auto& [key, value] : store->entries()) {
-            j.key(key);
-            if (value.isNumber())
-                j.value(value.number());
-            else if (value.isText())
-                j.value(value.text());
-            else
-                j.null();
-        }
-    };
+    hooks.describeStore = [this](rt::JsonWriter& j) { rt::writeStoredValues(j, store->entries()); };
     hooks.openLevel = [this](int level) {
         if (level < 1 || level > kalvorin::kLevelCount || !platform->views->knows("LevelView")) return false;
         platform->views->popAll();

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "runtime/json.h"
 #include "runtime/store/stored_value.h"
 
 namespace rt {
 
-// JSON forms of stored values, for tools that print the store: a number as a JSON number (whole
-// numbers without a fraction; NaN and infinities, which JSON cannot hold, as null), a text as a
-// JSON string, no value as null.
-std::string toJson(const StoredValue& value);
-
-// Every pair as one JSON object, in key order: {"Lvl1":1,"sound":"an"}.
-std::string toJson(const StoredValues& values);
-
-// A text as a JSON string literal, quotes included.
-std::string jsonString(std::string_view text);
+// Writes every pair, in key order, into the JSON object that `j` has open: a number as a JSON
+// number (NaN and infinities, which JSON cannot hold, as null), a text as a string, no value as
+// null. The headless runner's `store` command prints the store this way.
+void writeStoredValues(JsonWriter& j, const StoredValues& values);
 
 }  // namespace rt
