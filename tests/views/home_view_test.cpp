@@ -1,5 +1,6 @@
 #include "views/KalvorHomeView.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "runtime/device.h"
@@ -78,6 +79,34 @@ TEST(HomeView, TheFacebookButtonOpensTheConfiguredPage) {
     g.frames(40);
     g.ok("tap myImage4");
     EXPECT_EQ(g.platform->device->lastOpenedUrl, "https://kalvorin.example.org/facebook");
+}
+
+}  // namespace
+
+namespace {
+
+// The runner's snapshot of the first screen: the home screen's art with the house banner at the
+// bottom centre, over it.
+TEST(HomeView, SnapshotShowsTheHomeScreenWithItsBanner) {
+    Game g;
+    g.frames(60);
+    const std::string path = ::testing::TempDir() + "/home_snapshot.png";
+    g.ok("snapshot " + path);
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 480);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 800);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    auto pixel = [&](int x, int y) { return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4); };
+    // The banner sits on the bottom 50 px, 320 px wide and centred: its edges differ from the
+    // home screen's art just beside it.
+    const auto bannerRow = 780, outside = 40, inside = 120;
+    EXPECT_NE(pixel(outside, bannerRow), pixel(inside, bannerRow));
+    // Nothing of the screen is left black: the art covers it all.
+    for (int y = 10; y < 800; y += 97)
+        for (int x = 10; x < 480; x += 89) EXPECT_NE(pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    cairo_surface_destroy(png);
 }
 
 }  // namespace
