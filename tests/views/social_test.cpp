@@ -180,7 +180,8 @@ TEST_F(Friends, RowsFollowTheAnswerForNoneOneAndThreeFriends) {
         EXPECT_TRUE(state()["requestSent"].boolean());
         ASSERT_TRUE(until([&] { return called("me"); }));
         std::vector<std::string> names;
-        for (const Json& row : state()["rows"].arr()) names.push_back(row["username"].str());
+        const Json shown = state();
+        for (const Json& row : shown["rows"].arr()) names.push_back(row["username"].str());
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(state()["noFriends"].boolean(), c.noFriendsLabel);
 
