@@ -3,6 +3,7 @@
 #include "runtime/platform.h"
 #include "views/KalvorHomeView.h"
 #include "views/chooseLevel.h"
+#include "views/fbHighscore.h"
 #include "views/trophies.h"
 
 namespace {
@@ -16,5 +17,6 @@ void registerViews(rt::Platform& platform) {
     add<KalvorHomeView>(platform, "KalvorHomeView");
     add<chooseLevel>(platform, "chooseLevel");
     add<trophies>(platform, "trophies");
+    add<fbHighscore>(platform, "fbHighscore");
     add<kalvorin::LevelView>(platform, "LevelView");
 }

@@ -16,6 +16,7 @@ class Settings;
 class Ads;
 class Social;
 class RatingPrompt;
+class HttpClient;
 
 struct Context {
     Clock* clock = nullptr;
@@ -28,6 +29,7 @@ struct Context {
     Ads* ads = nullptr;
     Social* social = nullptr;
     RatingPrompt* rating = nullptr;
+    HttpClient* http = nullptr;
 
     // The application sent to the background and brought back. Delivered to every registered
     // handler, wherever its view stands on the stack.

@@ -33,7 +33,9 @@ Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
         device->screenDpi = 160;
 
     sound = makeSoundSystem(clock, !options.headless);
+    http = std::make_unique<HttpClient>(clock);
     ctx.clock = &clock;
+    ctx.http = http.get();
     ctx.stage = &stage;
     ctx.device = device.get();
     ctx.sound = sound.get();

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
+#include "runtime/http/http_client.h"
 #include "runtime/sound.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"
@@ -31,6 +32,8 @@ public:
 
     PlatformOptions options;
     Clock clock;
+    // After the clock, before the views: its workers post into the clock and outlive every view.
+    std::unique_ptr<HttpClient> http;
     Stage stage;
     std::unique_ptr<Device> device;
     std::unique_ptr<SoundSystem> sound;

@@ -4,6 +4,8 @@
 
 #include "app/progress_keys.h"
 #include "runtime/context.h"
+#include "runtime/device.h"
+#include "runtime/settings/settings.h"
 #include "runtime/json.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
@@ -41,7 +43,8 @@ chooseLevel::chooseLevel(rt::Context& c)
       pointsFB(std::make_shared<rt::Image>("points")),
       pointsLbl(std::make_shared<rt::Label>("")),
       myCallout(std::make_shared<MyCallout>(c)),
-      timerToPreventError(*c.clock, kSetUpDelayMs, 1) {
+      timerToPreventError(*c.clock, kSetUpDelayMs, 1),
+      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
     backgroundColor = 0x3a2416;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string level = std::to_string(n);
@@ -57,6 +60,8 @@ chooseLevel::chooseLevel(rt::Context& c)
     viewActivate.add(scope, this, &chooseLevel::controllHomeButton_creationCompleteHandler);
     calloutB->click.add(scope, this, &chooseLevel::callout1_clickHandler);
     vgroup1->click.add(scope, this, &chooseLevel::droppedGridTapped);
+    // A failed upload is not listened for: the sequence simply ends there.
+    srvSendFBData.result.add(scope, this, &chooseLevel::srvSendFBData_resultHandler);
 }
 
 // The callout layer holds an open callout too: close it so that it leaves with the grid.
@@ -200,6 +205,7 @@ void chooseLevel::img_clickHandler(int level) {
     leaving_ = true;
     stopMusicIfStarted();
     removeBackgroundListeners();
+    stopListeningToSocial();
     setNull();
     ctx.views->popAll(kSlideToLevel);
     ctx.views->pushView("LevelView", level);
@@ -221,6 +227,7 @@ void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
     leaving_ = true;
     stopMusicIfStarted();
     removeBackgroundListeners();
+    stopListeningToSocial();
     myCallout->close();
     timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
     ctx.views->popView(kSlideBack);
@@ -270,6 +277,7 @@ void chooseLevel::backView() {
     leaving_ = true;
     stopMusicIfStarted();
     removeBackgroundListeners();
+    stopListeningToSocial();
     myCallout->close();
     timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
     ctx.views->pushView("KalvorHomeView");
@@ -295,9 +303,68 @@ void chooseLevel::droppedGridTapped() {
 // --- total points -----------------------------------------------------------------------------
 
 // Sharing the score needs the social network: without it the button does nothing at all (no busy
-// cursor, the music plays on). The sharing sequence itself comes with the score-server client.
+// cursor, the music plays on).
 void chooseLevel::shareScore() {
     if (!ctx.social || !ctx.social->isSupported()) return;
+    rt::Social& social = *ctx.social;
+    ctx.device->setBusy(true);
+    stopMusicIfStarted();
+    if (!social.isLoggedIn()) {
+        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
+        social.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
+        social.requestFailed.add(scope, this, &chooseLevel::onFacebookRequestFailed);
+        social.loginCancelled.add(scope, this, &chooseLevel::onFacebookLoginCancelled);
+        social.login(scoreServer::kLoginPermissions);
+    } else {
+        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
+        social.requestMe();
+    }
+}
+
+void chooseLevel::onFacebookLoggedIn() {
+    ctx.social->graphRequest("me");
+}
+
+void chooseLevel::onFacebookLoginCancelled() {
+    ctx.device->setBusy(false);
+}
+
+void chooseLevel::onFacebookRequestFailed() {
+    ctx.device->setBusy(false);
+}
+
+void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
+    ctx.device->setBusy(false);
+    if (response.path == "me") {
+        // An answer without a profile has nobody to upload.
+        if (response.profiles.empty()) return;
+        fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text);
+        srvSendFBData.send(fbFields.form());
+    }
+    if (response.path == "me/friends") {
+        std::vector<std::string> ids;
+        ids.reserve(response.profiles.size());
+        for (const rt::SocialProfile& p : response.profiles) ids.push_back(p.id);
+        stopListeningToSocial();
+        stopMusicIfStarted();
+        removeBackgroundListeners();
+        myCallout->close();
+        // The grid stays beneath the friends' screen.
+        ctx.views->pushView("fbHighscore", std::move(ids));
+    }
+}
+
+// The answer's content is not read: any success leads on to the friends list.
+void chooseLevel::srvSendFBData_resultHandler() {
+    if (ctx.social) ctx.social->requestFriends();
+}
+
+void chooseLevel::stopListeningToSocial() {
+    if (!ctx.social) return;
+    ctx.social->requestResponse.remove(this, &chooseLevel::onFacebookResponse2);
+    ctx.social->loggedIn.remove(this, &chooseLevel::onFacebookLoggedIn);
+    ctx.social->requestFailed.remove(this, &chooseLevel::onFacebookRequestFailed);
+    ctx.social->loginCancelled.remove(this, &chooseLevel::onFacebookLoginCancelled);
 }
 
 void chooseLevel::describeState(rt::JsonWriter& j) const {

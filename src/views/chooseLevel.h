@@ -12,8 +12,11 @@
 
 #include "runtime/clock.h"
 #include "runtime/display.h"
+#include "runtime/http/http_service.h"
+#include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
+#include "views/score_upload.h"
 
 class MyCallout;
 
@@ -49,7 +52,13 @@ class chooseLevel : public rt::View {
     void deactivateApp();
     void activateApp();
     void setNull();
+    // The sharing sequence: login where needed, own profile, upload, friends list, friends' screen.
     void shareScore();
+    void onFacebookLoggedIn();
+    void onFacebookLoginCancelled();
+    void onFacebookRequestFailed();
+    void onFacebookResponse2(const rt::SocialResponse& response);
+    void srvSendFBData_resultHandler();
 
     // The tiles, img[N - 1] showing level N; all empty once setNull has dropped them.
     std::array<std::shared_ptr<rt::Image>, kLevels> img;
@@ -61,6 +70,9 @@ class chooseLevel : public rt::View {
     std::shared_ptr<rt::Label> pointsLbl;
     std::shared_ptr<MyCallout> myCallout;
     rt::Timer timerToPreventError;
+    // The upload's six texts, filled from the own profile before each send.
+    scoreServer::UploadFields fbFields;
+    rt::HttpService srvSendFBData;
     // Empty until the music first starts.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
 
@@ -72,6 +84,7 @@ class chooseLevel : public rt::View {
     void playMusic();
     void stopMusicIfStarted();
     void removeBackgroundListeners();
+    void stopListeningToSocial();
     void droppedGridTapped();
 
     // The store keys the set-up reads, made once: the tick reads them every time the grid shows.

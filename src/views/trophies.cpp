@@ -3,6 +3,7 @@
 #include "app/progress_keys.h"
 #include "runtime/context.h"
 #include "runtime/json.h"
+#include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
 #include "runtime/store/readings.h"
@@ -10,6 +11,7 @@
 #include "runtime/view_stack.h"
 #include "views/MyCalloutShare.h"
 #include "views/share_texts.h"
+#include "views/total_points.h"
 
 namespace {
 
@@ -44,7 +46,8 @@ trophies::trophies(rt::Context& c)
       shareBtn(std::make_shared<rt::Image>("share")),
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
       vgroup1(std::make_shared<rt::Group>()),
-      myShare(std::make_shared<MyCalloutShare>(c)) {
+      myShare(std::make_shared<MyCalloutShare>(c)),
+      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
     backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &trophies::erfolg);
@@ -137,10 +140,32 @@ void trophies::removecallout() {
     myShare->close();
 }
 
-// The Facebook login and the score upload come with the score-server client; without the social
-// network the icon does nothing.
+// Without the social network the icon does nothing; a player already logged in has nothing to
+// do here either.
 void trophies::fbShare() {
     if (!socialSupported(ctx)) return;
+    rt::Social& social = *ctx.social;
+    if (social.isLoggedIn()) return;
+    social.requestResponse.add(scope, this, &trophies::onFacebookResponse2);
+    social.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
+    social.login(scoreServer::kLoginPermissions);
+}
+
+void trophies::onFacebookLoggedIn() {
+    ctx.social->requestMe();
+}
+
+void trophies::onFacebookResponse2(const rt::SocialResponse& response) {
+    if (response.path != "me" || response.profiles.empty()) return;
+    const std::string points = rt::numberText(totals::totalPoints(*ctx.store));
+    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points);
+    srvSendFBData.send(fbFields.form());
+}
+
+void trophies::stopListeningToSocial() {
+    if (!socialSupported(ctx)) return;
+    ctx.social->requestResponse.remove(this, &trophies::onFacebookResponse2);
+    ctx.social->loggedIn.remove(this, &trophies::onFacebookLoggedIn);
 }
 
 void trophies::twitterShare() {
@@ -163,12 +188,14 @@ void trophies::stopMusic() {
 void trophies::backView() {
     stopMusic();
     myShare->close();
+    stopListeningToSocial();
     leaveForHome();
 }
 
 void trophies::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
     myShare->close();
     stopMusic();
+    stopListeningToSocial();
     leaveForHome();
     // The stack's own back action would pop the new home screen again and uncover the old one.
     e.preventDefault();

@@ -13,8 +13,11 @@
 #include <string_view>
 
 #include "runtime/display.h"
+#include "runtime/http/http_service.h"
+#include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
+#include "views/score_upload.h"
 
 class MyCalloutShare;
 
@@ -45,6 +48,9 @@ class trophies : public rt::View {
     void fbShare();
     void twitterShare();
     void emailShare();
+    // The Facebook events after the icon's login: the own profile, then the upload.
+    void onFacebookLoggedIn();
+    void onFacebookResponse2(const rt::SocialResponse& response);
     void backView();
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void view1_viewDeactivateHandler();
@@ -55,6 +61,9 @@ class trophies : public rt::View {
     std::shared_ptr<MyCalloutShare> myShare;
     // Empty unless the music started.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
+    scoreServer::UploadFields fbFields;
+    // Its answer is not read.
+    rt::HttpService srvSendFBData;
 
     // The badges in the order of kBadges.
     std::array<std::shared_ptr<rt::Image>, 5> badges() const {
@@ -65,4 +74,5 @@ class trophies : public rt::View {
     void layout();
     void stopMusic();
     void leaveForHome();
+    void stopListeningToSocial();
 };

@@ -1,10 +1,13 @@
 #pragma once
 // A social-network component that is supported and records what the game asks of it. Answers
-// are delivered only when a test says so, after the asking call has returned, as on a device.
+// are delivered only when a test says so, and then through the clock's post(): after the asking
+// call has returned, as on a device.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/social.h"
 
 class FakeSocial : public rt::Social {
@@ -24,6 +27,27 @@ public:
         calls.push_back("mail " + subject + (html ? " html" : ""));
     }
 
+    // Each queues its event; it arrives at the clock's next drain.
+    void answerLogin() {
+        later([this] {
+            loggedInState = true;
+            loggedIn.emit();
+        });
+    }
+    void answerLoginCancelled() {
+        later([this] { loginCancelled.emit(); });
+    }
+    void answerFailure() {
+        later([this] { requestFailed.emit(); });
+    }
+    void answer(rt::SocialResponse response) {
+        later([this, response] { requestResponse.emit(response); });
+    }
+
     std::vector<std::string> calls;
     bool loggedInState = false;
+    rt::Clock* clock = nullptr;  // set by the test before answering
+
+  private:
+    void later(std::function<void()> fn) { clock->post(std::move(fn)); }
 };

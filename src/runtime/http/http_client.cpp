@@ -1,0 +1,166 @@
+#include "runtime/http/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "runtime/clock.h"
+
+namespace rt {
+
+namespace {
+
+struct Transfer {
+    std::string body;
+    std::size_t limit = 0;
+    bool overLimit = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t.body.size() + n > t.limit) {
+        t.overLimit = true;
+        return 0;  // makes curl fail the transfer
+    }
+    t.body.append(data, n);
+    return n;
+}
+
+// Lets the client's destruction cut a transfer short.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
+}
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+bool isFetchableAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::string s = scheme;
+        if (url.size() > s.size() && url.compare(0, s.size(), s) == 0 &&
+            url.find_first_of(" \t\r\n") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+HttpClient::HttpClient(Clock& clock, int workers, HttpTimeouts timeouts)
+    : clock_(clock), timeouts_(timeouts) {
+    // Global set-up is not thread-safe: do it here, on the UI thread, before any worker runs.
+    static CurlGlobal global;
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { workerLoop(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+}
+
+void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done) {
+    if (!isFetchableAddress(request.url)) {
+        HttpResult refused;
+        refused.error = "not an http or https address: " + request.url;
+        clock_.post([done = std::move(done), refused] { done(refused); });
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(request), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void HttpClient::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        HttpResult result = perform(job.request);
+        if (stopping_) return;
+        clock_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
+    }
+}
+
+std::string HttpClient::encodeForm(const FormFields& fields) {
+    std::string out;
+    auto escape = [](const std::string& s) {
+        std::string e;
+        static const char* hex = "0123456789ABCDEF";
+        for (unsigned char c : s) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '_' || c == '.' || c == '~') {
+                e += char(c);
+            } else {
+                e += '%';
+                e += hex[c >> 4];
+                e += hex[c & 15];
+            }
+        }
+        return e;
+    };
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        out += escape(name) + '=' + escape(value);
+    }
+    return out;
+}
+
+HttpResult HttpClient::perform(const HttpRequest& request) const {
+    HttpResult result;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        result.error = "could not start a transfer";
+        return result;
+    }
+    Transfer transfer;
+    transfer.limit = request.maxAnswerBytes;
+    transfer.stopping = &stopping_;
+    const std::string form = encodeForm(request.fields);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts_.totalMs);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    if (request.post) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(form.size()));
+    }
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (transfer.overLimit) {
+        result.error = "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        result.error = curl_easy_strerror(code);
+    } else if (result.status < 200 || result.status > 299) {
+        result.error = "HTTP status " + std::to_string(result.status);
+    } else {
+        result.ok = true;
+        result.body = std::move(transfer.body);
+    }
+    return result;
+}
+
+}  // namespace rt

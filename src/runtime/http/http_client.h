@@ -1,0 +1,81 @@
+#pragma once
+// The application's one connection to the outside web: a few worker threads that run HTTP
+// requests with libcurl, so that a slow or dead server never holds up the UI thread. Each answer
+// comes back to the UI thread through the clock's post(), like every other event.
+//
+// Only http:// and https:// addresses are fetched, redirects are not followed, every transfer has
+// a connect and a total time limit, and an answer larger than the request's limit fails.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+class Clock;
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string url;
+    // Sent as application/x-www-form-urlencoded in a POST; none and post == false: a GET.
+    FormFields fields;
+    bool post = true;
+    std::size_t maxAnswerBytes = 256 * 1024;
+};
+
+struct HttpResult {
+    bool ok = false;  // a 2xx answer read in full within the limits
+    long status = 0;  // the HTTP status, 0 when none came
+    std::string body;
+    std::string error;  // why it failed (for diagnostics; nobody shows it to the player)
+};
+
+struct HttpTimeouts {
+    long connectMs = 5000;
+    long totalMs = 15000;
+};
+
+class HttpClient {
+  public:
+    explicit HttpClient(Clock& clock, int workers = 3, HttpTimeouts timeouts = {});
+    // Aborts transfers under way and waits for the workers; answers not yet delivered are dropped.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues the request; `done` runs later on the UI thread, always after fetch() has returned,
+    // with a failure when the address is not a web address.
+    void fetch(HttpRequest request, std::function<void(HttpResult)> done);
+
+    // The form encoding of the fields ("a=1&b=x%20y").
+    static std::string encodeForm(const FormFields& fields);
+
+  private:
+    struct Job {
+        HttpRequest request;
+        std::function<void(HttpResult)> done;
+    };
+    void workerLoop();
+    HttpResult perform(const HttpRequest& request) const;
+
+    Clock& clock_;
+    HttpTimeouts timeouts_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> workers_;
+};
+
+// Whether the address may be fetched: http:// or https:// with a host after it.
+bool isFetchableAddress(const std::string& url);
+
+}  // namespace rt

@@ -1,0 +1,253 @@
+#include "views/fbHighscore.h"
+
+#include <any>
+
+#include "runtime/context.h"
+#include "runtime/http/picture_loader.h"
+#include "runtime/json.h"
+#include "runtime/settings/settings.h"
+#include "runtime/stage.h"
+#include "runtime/store/readings.h"
+#include "runtime/view_stack.h"
+#include "views/MyCalloutShare.h"
+#include "views/score_upload.h"
+#include "views/share_texts.h"
+#include "views/total_points.h"
+
+namespace {
+
+constexpr double kButton = 64;
+constexpr double kBannerRoom = 56;
+constexpr double kOwnPicture = 50;
+constexpr double kListTop = 215;
+constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
+
+bool socialSupported(const rt::Context& ctx) {
+    return ctx.social && ctx.social->isSupported();
+}
+
+std::string text(const pugi::xml_node& node, const char* child) {
+    return node.child(child).text().as_string();
+}
+
+}  // namespace
+
+fbHighscore::fbHighscore(rt::Context& c)
+    : View(c),
+      srvSendFriendsIds(c, scoreServer::friendsAddress(*c.settings)),
+      background(std::make_shared<rt::Image>("bg2")),
+      shareBtn(std::make_shared<rt::Image>("share")),
+      zurueck(std::make_shared<rt::Image>("zurueck_btn")),
+      myImage(std::make_shared<rt::Image>("me")),
+      recta(std::make_shared<rt::Shape>()),
+      vgroup1(std::make_shared<rt::Group>()),
+      myShare(std::make_shared<MyCalloutShare>(c)),
+      requestTimer(*c.clock, kRequestDelayMs, 1) {
+    backgroundColor = 0x3a2416;
+    layout();
+    creationComplete.add(scope, this, &fbHighscore::setTrophies);
+    requestTimer.tick.add(scope, this, &fbHighscore::prevent);
+    // A failed request is not listened for: the screen stays without rows and own entry.
+    srvSendFriendsIds.result.add(scope, this, &fbHighscore::srvSendFriendsIds_resultHandler);
+    zurueck->click.add(scope, this, &fbHighscore::backView);
+    backKeyPressed.add(scope, this, &fbHighscore::view1_backKeyPressedHandler);
+    shareBtn->click.add(scope, this, &fbHighscore::share_clickHandler);
+}
+
+// The callout layer holds an open callout too: close it so that it leaves with the screen.
+fbHighscore::~fbHighscore() {
+    myShare->close();
+}
+
+void fbHighscore::layout() {
+    const double w = ctx.stage->width(), h = ctx.stage->height();
+    vgroup1->id = "vgroup1";
+    addChild(vgroup1);
+    background->setSize(w, h);
+    vgroup1->addChild(background);
+    auto title = std::make_shared<rt::Image>("titleFriends");
+    title->x = (w - 320) / 2;
+    title->y = 20;
+    title->mouseEnabled = false;
+    vgroup1->addChild(title);
+
+    // The player's frame, around where the own picture comes.
+    myImage->setSize(80, 80);
+    myImage->x = w / 2 - 130 - 40;
+    myImage->y = 135 + kOwnPicture / 2 - 40;
+    myImage->mouseEnabled = false;
+    vgroup1->addChild(myImage);
+
+    const double barTop = std::min(640.0, h - kBannerRoom - kButton - 40);
+    const double listW = std::min(420.0, w - 40);
+    recta->beginFill(0x1d120b, 0.22);
+    recta->drawRoundRect((w - listW) / 2 - 8, kListTop - 8, listW + 16, barTop - kListTop, 14);
+    recta->endFill();
+    recta->mouseEnabled = false;
+    vgroup1->addChild(recta);
+
+    list = std::make_shared<rt::ListView>(ctx, listW, barTop - kListTop - 16, "avatarDefault");
+    list->id = "list";
+    list->x = (w - listW) / 2;
+    list->y = kListTop;
+    vgroup1->addChild(list);
+
+    // Outside vgroup1: the tap that opens the share callout must not also close it.
+    zurueck->id = "zurueck";
+    zurueck->setSize(kButton, kButton);
+    zurueck->x = 30;
+    zurueck->y = barTop;
+    addChild(zurueck);
+    shareBtn->id = "shareBtn";
+    shareBtn->setSize(kButton, kButton);
+    shareBtn->x = w - 30 - kButton;
+    shareBtn->y = barTop;
+    addChild(shareBtn);
+}
+
+// --- the request and its answer ---------------------------------------------------------------
+
+void fbHighscore::setTrophies() {
+    requestTimer.start();
+}
+
+std::vector<std::string> fbHighscore::friendIds() const {
+    if (const auto* ids = std::any_cast<std::vector<std::string>>(&data)) return *ids;
+    return {};
+}
+
+void fbHighscore::prevent() {
+    fbFacebookIds.clear();
+    for (const std::string& id : friendIds()) {
+        if (!fbFacebookIds.empty()) fbFacebookIds += ',';
+        fbFacebookIds += id;
+    }
+    requestSent_ = true;
+    srvSendFriendsIds.send({{"fbFacebookIds", fbFacebookIds}});
+}
+
+void fbHighscore::srvSendFriendsIds_resultHandler(const pugi::xml_node& answer) {
+    if (socialSupported(ctx)) {
+        ctx.social->requestResponse.add(scope, this, &fbHighscore::getMe);
+        ctx.social->requestMe();
+    }
+    const std::string rows = text(answer, "nrRows");
+    const double centre = ctx.stage->width() / 2;
+    if (rows == "0") noFriendsLbl = addCentredLabel(kNoFriends, centre, 300, 0, "noFriends");
+
+    auto item = [](const pugi::xml_node& user) {
+        return rt::ListItem{text(user, "username"), text(user, "points"), text(user, "picture")};
+    };
+    if (rows == "1") {
+        // An answer that counts one row but holds none adds no empty row.
+        if (pugi::xml_node user = answer.child("fbuser")) myList.push_back(item(user));
+    } else {
+        for (pugi::xml_node user : answer.children("fbuser")) myList.push_back(item(user));
+    }
+    list->setItems(myList);
+}
+
+std::shared_ptr<rt::Label> fbHighscore::addCentredLabel(const std::string& t, double centreX,
+                                                        double y, double width, const char* id) {
+    auto label = std::make_shared<rt::Label>(t);
+    label->id = id;
+    label->fontSize = 20;
+    label->bold = true;
+    label->color = 0xFFF4DE;
+    label->outline = true;
+    label->align = rt::TextAlign::Center;
+    if (width > 0) {
+        label->wrapWidth = width;
+        label->x = centreX - width / 2;
+    } else {
+        label->x = centreX;
+    }
+    label->y = y;
+    label->mouseEnabled = false;
+    vgroup1->addChild(label);
+    return label;
+}
+
+void fbHighscore::getMe(const rt::SocialResponse& response) {
+    if (response.path != "me" || response.profiles.empty()) return;
+    const rt::SocialProfile& me = response.profiles.front();
+    const double centre = ctx.stage->width() / 2;
+    myNameLbl = addCentredLabel(me.name, centre + 55, 135, 300, "myName");
+
+    myPicture = std::make_shared<rt::Image>("avatarDefault");
+    myPicture->id = "myPicture";
+    myPicture->setSize(kOwnPicture, kOwnPicture);
+    myPicture->x = centre - 130 - kOwnPicture / 2;
+    myPicture->y = 135;
+    vgroup1->addChild(myPicture);
+    // Only a web address is fetched; the picture base is a setting checked when it is read.
+    rt::loadPictureInto(ctx, ctx.settings->get("profile_picture_base") + me.id + "/picture",
+                        myPicture);
+
+    const double total = totals::totalPoints(*ctx.store);
+    myPointsLbl = addCentredLabel(rt::numberText(total), centre + 55, 165, 300, "myPoints");
+}
+
+// --- leaving ----------------------------------------------------------------------------------
+
+void fbHighscore::leaveForGrid() {
+    requestTimer.stop();
+    if (ctx.social) ctx.social->requestResponse.remove(this, &fbHighscore::getMe);
+    myShare->close();
+    ctx.views->popView(kSlideBack);
+    ctx.views->pushView("chooseLevel");
+}
+
+void fbHighscore::backView() {
+    leaveForGrid();
+}
+
+void fbHighscore::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+    leaveForGrid();
+    // The stack's own back action would pop the new grid again and uncover the old one.
+    e.preventDefault();
+}
+
+// --- share callout ----------------------------------------------------------------------------
+
+void fbHighscore::share_clickHandler() {
+    myShare->openAbove(*shareBtn);
+    vgroup1->click.add(scope, this, &fbHighscore::removecallout);
+    // The Facebook icon has nothing to do here.
+    myShare->img2->click.add(scope, this, &fbHighscore::twitterShare);
+    myShare->img3->click.add(scope, this, &fbHighscore::emailShare);
+}
+
+void fbHighscore::removecallout() {
+    myShare->close();
+}
+
+void fbHighscore::twitterShare() {
+    if (!socialSupported(ctx)) return;
+    ctx.social->showTweetSheet(share::promoTweet(*ctx.settings));
+}
+
+void fbHighscore::emailShare() {
+    if (!socialSupported(ctx)) return;
+    const share::PromoMail mail = share::promoMail(*ctx.settings);
+    ctx.social->showEmailComposer(mail.subject, mail.recipients, mail.body, mail.html);
+}
+
+void fbHighscore::describeState(rt::JsonWriter& j) const {
+    j.key("friends").beginObject();
+    j.field("requestSent", requestSent_);
+    j.field("ids", fbFacebookIds);
+    j.key("rows").beginArray();
+    for (const rt::ListItem& item : myList)
+        j.beginObject()
+            .field("username", item.label)
+            .field("points", item.message)
+            .field("picture", item.icon)
+            .endObject();
+    j.endArray();
+    j.field("noFriends", noFriendsLbl != nullptr);
+    j.field("myName", myNameLbl ? myNameLbl->text : std::string());
+    j.field("myPoints", myPointsLbl ? myPointsLbl->text : std::string());
+    j.field("shareOpen", myShare->isOpen());
+    j.endObject();
+}

@@ -1,0 +1,31 @@
+#include "views/score_upload.h"
+
+#include "runtime/settings/settings.h"
+
+namespace scoreServer {
+
+std::string uploadAddress(const rt::Settings& settings) {
+    return settings.get("score_server") + "/upload";
+}
+
+std::string friendsAddress(const rt::Settings& settings) {
+    return settings.get("score_server") + "/friends";
+}
+
+UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& points) {
+    UploadFields f;
+    f.fbId = me.id;
+    f.fbUsername = me.name;
+    f.fbPoints = points;
+    f.fbEmail = me.email;
+    if (auto it = me.properties.find("locale"); it != me.properties.end()) f.fbLocation = it->second;
+    f.fbGender = me.gender;
+    return f;
+}
+
+rt::FormFields UploadFields::form() const {
+    return {{"fbId", fbId},       {"fbUsername", fbUsername}, {"fbPoints", fbPoints},
+            {"fbEmail", fbEmail}, {"fbLocation", fbLocation}, {"fbGender", fbGender}};
+}
+
+}  // namespace scoreServer

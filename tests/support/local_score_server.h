@@ -1,0 +1,55 @@
+#pragma once
+// The score server in-process on a loopback port that the system chooses, with its database in
+// memory, and helpers that wait (bounded in real time) for answers that come back through a clock.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <pugixml.hpp>
+
+#include "server/http_server.h"
+#include "server/score_service.h"
+#include "server/score_store.h"
+
+class LocalScoreServer {
+  public:
+    static constexpr const char* kPictureBase = "https://pictures.test/";
+
+    LocalScoreServer() {
+        std::string error;
+        if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/k"; }
+
+    // The friends' answer for the ids, straight from the service (thread-safe: it locks).
+    pugi::xml_node friends(const std::string& ids) {
+        scores::HttpRequestIn r{"POST", "/k/friends",
+                                {{"content-type", "application/x-www-form-urlencoded"}},
+                                "fbFacebookIds=" + ids};
+        const std::string body = service.handle(r).body;
+        doc.load_string(body.c_str());
+        return doc.document_element();
+    }
+
+    scores::ScoreStore store{":memory:"};
+    scores::ScoreService service{store, kPictureBase};
+    scores::HttpServer server{[this](const scores::HttpRequestIn& r) { return service.handle(r); }};
+    pugi::xml_document doc;
+};
+
+// Runs `step` (which drains posted work) until `done` holds or 5 s of real time have passed.
+inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

@@ -1,0 +1,224 @@
+// The sharing sequence of the grid, the trophy screen's Facebook icon and the friends' screen,
+// against the score server on loopback and a social component that answers later.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/device.h"
+#include "runtime/store/readings.h"
+#include "runtime/store/store.h"
+#include "support/fake_social.h"
+#include "support/local_score_server.h"
+#include "views/fbHighscore.h"
+#include "views/grid_game.h"
+
+namespace {
+
+rt::SocialResponse me() {
+    rt::SocialProfile p{"42", "Mia", "mia@test", "female", {{"locale", "de_DE"}}};
+    return {"me", {p}};
+}
+
+rt::SocialResponse friendsOf(std::vector<std::string> ids) {
+    rt::SocialResponse r{"me/friends", {}};
+    for (auto& id : ids) r.profiles.push_back({id, "F" + id, "", "", {}});
+    return r;
+}
+
+class Social : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        grid = std::make_unique<GridGame>(std::vector<Preset>{num("punkteFuerLevel3", 70),
+                                                              num("punkteFuerLevel9", 30)},
+                                          &social);
+        social.clock = &grid->game->platform->clock;
+        useServer(server.base());
+    }
+    void useServer(const std::string& base) {
+        grid->game->settings->loadText("score_server = " + base, "test", grid->game->diagnostics);
+    }
+    bool busy() { return grid->game->platform->device->busy(); }
+    bool called(const std::string& c) {
+        return std::find(social.calls.begin(), social.calls.end(), c) != social.calls.end();
+    }
+    // Lets posted answers (social and HTTP) in, a frame at a time, until `done`.
+    bool until(const std::function<bool()>& done) {
+        return pumpUntil([&] { grid->game->frames(1); }, done);
+    }
+    void settle() { grid->game->waitMs(400); }
+
+    LocalScoreServer server;
+    FakeSocial social;
+    std::unique_ptr<GridGame> grid;
+};
+
+TEST_F(Social, LoggedOutPlayerGoesFromTheTapToTheFriendsScreen) {
+    grid->show("chooseLevel");
+    grid->game->ok("tap pointsFB");
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(social.calls.back(), "login user_likes,user_location,publish_stream,email");
+
+    social.answerLogin();
+    grid->game->frames(1);
+    EXPECT_EQ(social.calls.back(), "graph me");
+    EXPECT_TRUE(busy());
+
+    social.answer(me());
+    grid->game->frames(1);
+    EXPECT_FALSE(busy());
+    // The upload carries the total as the grid shows it; its success asks for the friends.
+    ASSERT_TRUE(until([&] { return called("friends"); }));
+    auto stored = server.store.find("42");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->points, 100);
+    EXPECT_EQ(stored->username, "Mia");
+    EXPECT_EQ(stored->locale, "de_DE");
+
+    social.answer(friendsOf({"7", "8"}));
+    settle();
+    EXPECT_EQ(grid->stack(), (std::vector<std::string>{"KalvorHomeView", "chooseLevel", "fbHighscore"}));
+    EXPECT_EQ(std::any_cast<std::vector<std::string>>(grid->top<fbHighscore>().data),
+              (std::vector<std::string>{"7", "8"}));
+    // The friends' screen's own profile request is no business of the grid any more.
+    EXPECT_TRUE(social.requestResponse.size() <= 1);
+}
+
+TEST_F(Social, LoggedInPlayerAsksForTheProfileOnly) {
+    social.loggedInState = true;
+    grid->show("chooseLevel");
+    grid->game->ok("tap pointsFB");
+    EXPECT_EQ(social.calls.back(), "me");
+    EXPECT_EQ(social.loggedIn.size(), 0u);
+}
+
+TEST_F(Social, CancelledLoginOrFailedRequestOnlyRemovesTheBusyCursor) {
+    for (bool cancel : {true, false}) {
+        grid->show("chooseLevel");
+        grid->game->ok("tap pointsFB");
+        ASSERT_TRUE(busy());
+        cancel ? social.answerLoginCancelled() : social.answerFailure();
+        grid->game->frames(1);
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(grid->stack().back(), "chooseLevel");
+        EXPECT_FALSE(called("friends"));
+    }
+}
+
+TEST_F(Social, FailedUploadEndsTheSequenceBeforeTheFriendsList) {
+    useServer("http://127.0.0.1:1/k");  // nothing listens there
+    grid->show("chooseLevel");
+    grid->game->ok("tap pointsFB");
+    social.answerLogin();
+    grid->game->frames(1);
+    social.answer(me());
+    grid->game->frames(1);
+    // Long enough for the refused connection to come back as a failure.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pumpUntil([&] { grid->game->frames(1); },
+              [&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_FALSE(called("friends"));
+    EXPECT_EQ(grid->stack().back(), "chooseLevel");
+}
+
+TEST_F(Social, TrophyFacebookIconLogsInAndUploadsTheTotal) {
+    grid->show("trophies");
+    grid->game->ok("tap shareBtn");
+    grid->game->ok("tap fb");
+    EXPECT_EQ(social.calls.back(), "login user_likes,user_location,publish_stream,email");
+    social.answerLogin();
+    grid->game->frames(1);
+    EXPECT_EQ(social.calls.back(), "me");
+    social.answer(me());
+    ASSERT_TRUE(until([&] { return server.store.find("42").has_value(); }));
+    EXPECT_EQ(server.store.find("42")->points, 100);
+    EXPECT_TRUE(grid->game->store->get("punkteFuerLevel40").isNumber());
+
+    // Logged in now: the icon does nothing.
+    const size_t before = social.calls.size();
+    grid->game->ok("tap fb");
+    EXPECT_EQ(social.calls.size(), before);
+}
+
+// The friends' screen, pushed as the grid pushes it.
+class Friends : public Social {
+  protected:
+    void push(std::vector<std::string> ids) {
+        grid->game->platform->clock.dispatch([&] {
+            grid->game->platform->views->pushView("fbHighscore", ids);
+        });
+        grid->game->frames(1);
+    }
+    Json state() { return grid->game->state()["friends"]; }
+    void upload(const std::string& id, const std::string& name, const std::string& points) {
+        scores::HttpRequestIn r{"POST", "/k/upload",
+                                {{"content-type", "application/x-www-form-urlencoded"}},
+                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points};
+        ASSERT_EQ(server.service.handle(r).status, 200);
+    }
+};
+
+TEST_F(Friends, RowsFollowTheAnswerForNoneOneAndThreeFriends) {
+    upload("1", "Ann", "30");
+    upload("2", "Bo", "50");
+    upload("3", "Cy", "10");
+    struct Case {
+        std::vector<std::string> ids;
+        std::vector<std::string> names;
+        bool noFriendsLabel;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, true},
+        {{"9", "3"}, {"Cy"}, false},
+        {{"1", "2", "3"}, {"Bo", "Ann", "Cy"}, false},
+    };
+    for (const Case& c : cases) {
+        push(c.ids);
+        grid->game->waitMs(450);
+        EXPECT_FALSE(state()["requestSent"].boolean()) << "sent before the 500 ms";
+        grid->game->waitMs(60);
+        EXPECT_TRUE(state()["requestSent"].boolean());
+        ASSERT_TRUE(until([&] { return called("me"); }));
+        std::vector<std::string> names;
+        const Json shown = state();
+        for (const Json& row : shown["rows"].arr()) names.push_back(row["username"].str());
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(state()["noFriends"].boolean(), c.noFriendsLabel);
+
+        social.answer(me());
+        grid->game->frames(1);
+        EXPECT_EQ(state()["myName"].str(), "Mia");
+        EXPECT_EQ(state()["myPoints"].str(), "100");
+
+        grid->game->ok("tap zurueck");
+        settle();
+        EXPECT_EQ(grid->stack().back(), "chooseLevel");
+        social.calls.clear();
+    }
+}
+
+TEST_F(Friends, LeavingBeforeTheTimerSendsNothingAndTheBackKeyLeadsToTheGrid) {
+    push({"1"});
+    grid->game->waitMs(100);
+    grid->game->ok("key back");
+    settle();
+    grid->game->waitMs(600);
+    EXPECT_EQ(grid->stack().back(), "chooseLevel");
+    EXPECT_FALSE(called("me"));
+}
+
+TEST_F(Friends, ShareCalloutOffersTweetAndMailOnly) {
+    push({});
+    settle();
+    social.calls.clear();
+    grid->game->ok("tap shareBtn");
+    grid->game->ok("tap fb");
+    grid->game->ok("tap twitter");
+    grid->game->ok("tap email");
+    ASSERT_EQ(social.calls.size(), 2u);
+    EXPECT_EQ(social.calls[0].rfind("tweet Kalvorin: ", 0), 0u);
+    EXPECT_EQ(social.calls[1], "mail Mobile Game - Kalvorin html");
+    EXPECT_TRUE(state()["shareOpen"].boolean());
+}
+
+}  // namespace
