@@ -1,6 +1,8 @@
-// Whole runs of levels 1 to 5 through the headless runner, as scripts under tests/scenarios/.
+// Whole runs of levels through the headless runner, as scripts under tests/scenarios/.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/game_fixture.h"
 
@@ -29,8 +31,11 @@ std::string script(int level, const char* outcome) {
 
 }  // namespace
 
-TEST(LevelScenarios, EveryOpeningLevelIsWonByItsScriptWithItsWrites) {
-    for (int n = 1; n <= 5; ++n) {
+// The levels that have a winning script, 1 to this one.
+constexpr int kLastScriptedLevel = 26;
+
+TEST(LevelScenarios, EveryScriptedLevelIsWonByItsScriptWithItsWrites) {
+    for (int n = 1; n <= kLastScriptedLevel; ++n) {
         Game g;
         const auto answers = g.replay(script(n, "win"));
         const Json state = lastWith(answers, "level");
@@ -52,8 +57,34 @@ TEST(LevelScenarios, EveryOpeningLevelIsWonByItsScriptWithItsWrites) {
                                                      "\nRecord: " + std::to_string(int(seconds)),
                                                  0),
             0u);
-        EXPECT_GE(store["punktelvl" + N].num(), 1);
+        EXPECT_GE(store["punktelvl" + N].num(), 1) << "level " << n;
+        EXPECT_LE(store["punktelvl" + N].num(), 3) << "level " << n;
     }
+}
+
+TEST(LevelScenarios, LevelTenIsWonWithItsBarTurningBesideTheFinishedTower) {
+    Game g;
+    const auto answers = g.replay(script(10, "win"));
+    const auto firstState = std::find_if(answers.begin(), answers.end(), [](const std::string& a) {
+        return Json::parse(a).has("level");
+    });
+    ASSERT_NE(firstState, answers.end());
+    const Json tower = Json::parse(*firstState)["level"];
+    EXPECT_EQ(tower["drops"].num(), 6);
+    int pieces = 0;
+    for (const Json& b : tower["bodies"].arr()) {
+        const std::string& kind = b["kind"].str();
+        if (kind == "rotor") {
+            // A piece jammed against the bar would have stopped it, and a stopped body sleeps.
+            EXPECT_TRUE(b["awake"].boolean());
+            EXPECT_FALSE(b["static"].boolean());
+            EXPECT_NEAR(b["x"].num(), 420, 0.01);
+            EXPECT_NEAR(b["y"].num(), 400, 0.01);
+        } else if (kind != "baseBlock" && kind != "groundStrip" && kind != "worldGround") {
+            ++pieces;
+        }
+    }
+    EXPECT_EQ(pieces, 6);
 }
 
 TEST(LevelScenarios, TheSameRunAgainIsAPlainWinAndRetryNextAndGridLeadOn) {
@@ -124,4 +155,45 @@ TEST(LevelScenarios, BackKeyAndBackgroundDuringTheCountdownStoreNothing) {
         EXPECT_FALSE(store.has("Lvl1")) << leave;
         EXPECT_FALSE(store.has("winner")) << leave;
     }
+}
+
+TEST(LevelScenarios, TheGridOpensTheNextTileAsEachLevelIsWon) {
+    Game g;
+    for (int n = 1; n <= 5; ++n) g.store->set("Lvl" + std::to_string(n), 1);
+    g.frames(40);
+    g.ok("tap myImage");
+    g.waitMs(1600);
+    ASSERT_EQ(g.topView(), "chooseLevel");
+
+    // The highest open tile, and whether the tile after it stays shut.
+    const auto lastOpenTile = [&g] {
+        const Json tiles = g.state()["grid"]["tiles"];
+        int last = 0;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            if (tiles[i]["open"].boolean()) last = int(i) + 1;
+        return last;
+    };
+    EXPECT_EQ(lastOpenTile(), 6);
+
+    for (int n = 6; n <= 7; ++n) {
+        const std::string N = std::to_string(n);
+        // The open tile leads into its level ...
+        g.ok("tap lvl" + N);
+        g.waitMs(600);
+        ASSERT_EQ(g.topView(), "LevelView");
+        EXPECT_EQ(g.state()["level"]["number"].num(), n);
+        // ... which its script wins; the result panel leads back to the grid.
+        g.replay(script(n, "win"));
+        ASSERT_EQ(g.storeJson()["Lvl" + N].num(), 1);
+        g.ok("tap backwards");
+        g.waitMs(800);
+        ASSERT_EQ(g.topView(), "chooseLevel");
+        EXPECT_EQ(lastOpenTile(), n + 1) << "after winning level " << n;
+        const int stars = int(g.storeJson()["punktelvl" + N].num());
+        EXPECT_EQ(g.state()["grid"]["tiles"][n - 1]["picture"].str(),
+                  "lvl" + N + "star" + std::to_string(stars));
+    }
+    g.ok("tap lvl9");  // still shut: the grid stays
+    g.waitMs(600);
+    EXPECT_EQ(g.topView(), "chooseLevel");
 }
