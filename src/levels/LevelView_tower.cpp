@@ -36,7 +36,11 @@ void LevelView::checkCleanFloor() {
     bool lossDetected = false;
     int place = 1;
     for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext(), ++place) {
-        if (b->GetType() != b2_staticBody && isBelowLossLine(b->GetPosition().y, baseY)) {
+        // Level 10's bar is held at its hub by its joint and never comes down. On a screen so
+        // short that the hub lies below the loss line, testing it would lose the level in the
+        // first frame after the first drop, with nothing fallen; so the test passes over it.
+        const bool canFall = b->GetType() != b2_staticBody && b != drehCircle;
+        if (canFall && isBelowLossLine(b->GetPosition().y, baseY)) {
             runLossBranch();
             lossDetected = true;
             break;

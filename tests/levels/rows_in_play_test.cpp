@@ -1,0 +1,145 @@
+// What the rows of levels 6 to 26 bring into play beyond the first five levels: drift ranges that
+// start at the second or third drop and end where their row says, points whose quotient lies on
+// a half, and level 10's bar.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "levels/level_fixture.h"
+#include "levels/level_geometry.h"
+
+using kalvorin::LevelView;
+
+namespace {
+
+// Drops the hanging piece (or only raises the count once none hangs) and parks the piece far
+// off to the side as a static body, so that no fall can end the level while the test counts.
+void dropAndPark(LevelFixture& f) {
+    LevelView& v = f.view();
+    b2Body* piece = v.prismaticJoint ? v.box12 : nullptr;
+    f.tapDrop();
+    if (!piece) return;
+    LevelFixture::place(piece, -3000 - 300 * v.dropClickCounter, 0);
+    piece->SetType(b2_staticBody);
+}
+
+void dropUntil(LevelFixture& f, int count) {
+    while (f.view().dropClickCounter < count) dropAndPark(f);
+}
+
+bool lossDetected(LevelView& v) {
+    return v.lostTimer.running();
+}
+
+}  // namespace
+
+TEST(CameraDrift, EachRangeHoldsFromItsFirstToItsLastCountInPlay) {
+    struct Step {
+        int count;
+        double perFrame;
+    };
+    struct Case {
+        int level;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // From the third drop; the second range lies wholly past the last drop (5).
+        {11, {{1, 0}, {2, 0}, {3, 1.8}, {14, 1.8}, {15, 0.9}, {20, 0.9}, {21, 0}}},
+        // A range of the one count 10, the last drop's, then nothing.
+        {12, {{2, 0}, {3, 2}, {9, 2}, {10, 1.1}, {11, 0}}},
+        {13, {{2, 0}, {3, 2.2}, {14, 2.2}, {15, 1.3}, {20, 1.3}, {21, 0}}},
+        // A range of the one count 2: the second drop.
+        {14, {{1, 0}, {2, 0.8}, {3, 1.9}, {9, 1.9}, {10, 2.5}, {19, 2.5}, {20, 0}}},
+        {15, {{1, 0}, {2, 0.7}, {3, 1.7}, {10, 1.9}}},
+        {16, {{4, 0}, {5, 1}, {6, 1}, {7, 1.9}, {10, 2}}},
+        // Two adjoining ranges at one speed drift without a break.
+        {17, {{4, 0}, {5, 1.4}, {6, 1.4}, {7, 1.4}, {10, 1.6}}},
+        {24, {{2, 0}, {3, 1.1}, {6, 1.1}, {7, 0.9}, {19, 0.9}, {20, 0}}},
+        {25, {{2, 0}, {3, 0.9}, {8, 0.9}, {9, 0.6}, {19, 0.6}, {20, 0}}},
+        {26, {{2, 0}, {3, 0.2}, {8, 0.2}, {9, 0.2}, {19, 0.2}, {20, 0}}},
+        // Only presses after the last piece (6) reach level 8's first range.
+        {8, {{6, 0}, {7, 0}, {8, 0.7}, {14, 0.7}, {15, 0.9}}},
+    };
+    for (const Case& c : cases) {
+        LevelFixture f(c.level);
+        LevelView& v = f.view();
+        for (const Step& s : c.steps) {
+            dropUntil(f, s.count);
+            const double before = v.y;
+            f.frames(3);
+            EXPECT_NEAR(v.y - before, 3 * s.perFrame, 1e-9)
+                << "level " << c.level << ", drop count " << s.count;
+        }
+        EXPECT_FALSE(lossDetected(v)) << "level " << c.level;
+    }
+}
+
+TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
+    struct Case {
+        int level;
+        int points;  // K / 32 lies on a half
+    };
+    const Case cases[] = {{11, 213}, {12, 363}, {26, 463}};
+    // A seed whose first draw gives a random part of 0, so that the label shows the quotient's
+    // rounding alone.
+    std::uint64_t seed = 1;
+    for (;; ++seed) {
+        rt::seedRandom(seed);
+        if (rt::randomUnit() < 0.05) break;
+    }
+    for (const Case& c : cases) {
+        LevelFixture f(c.level);
+        LevelView& v = f.view();
+        dropUntil(f, v.definition().dropsRequired);
+        f.frames(1);  // the countdown starts
+        v.zeit = 30;  // two stopwatch ticks fall inside the countdown
+        rt::seedRandom(seed);
+        f.waitMs(2000);
+        ASSERT_NE(v.lbl1, nullptr) << "level " << c.level << " was not won";
+        const std::string p = std::to_string(c.points);
+        EXPECT_EQ(v.lbl1->text, "Time: 32\nRecord: 32\nPoints: " + p) << "level " << c.level;
+    }
+}
+
+TEST(Rotor, TurnsATenthOfARadianAFrameAndItsPictureShowsTheFrameBefore) {
+    struct Case {
+        int frames;
+        double bodyRadians, pictureRadians;
+    };
+    const Case cases[] = {{1, -0.1, 0}, {10, -1.0, -0.9}, {16, -1.6, -1.5}};
+    for (const Case& c : cases) {
+        LevelFixture f(10);
+        LevelView& v = f.view();
+        f.frames(c.frames);
+        EXPECT_NEAR(v.drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
+        EXPECT_NEAR(v.drehCircleBox->rotation, c.pictureRadians * 180 / M_PI, 0.05)
+            << c.frames << " frames";
+    }
+}
+
+// On a screen this short the hub (180 px) lies below the loss line of a base block centred at
+// 195 px. The bar is held by its joint and cannot come down, so it does not lose the level; a
+// piece that does come down still does.
+TEST(Rotor, OnAScreenTooShortForItsHubTheBarLosesNothingButAFallingPieceStillDoes) {
+    LevelFixtureOptions options;
+    options.height = 360;
+    LevelFixture f(10, options);
+    LevelView& v = f.view();
+    ASSERT_TRUE(kalvorin::isBelowLossLine(v.drehCircle->GetPosition().y, v.box10->GetPosition().y));
+    dropAndPark(f);
+    f.frames(30);
+    EXPECT_FALSE(lossDetected(v));
+    const double angle = v.drehCircle->GetAngle();
+    f.frames(1);
+    EXPECT_NEAR(v.drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
+
+    b2Body* second = v.box12;
+    f.tapDrop();
+    LevelFixture::place(second, 100, v.box10->GetPosition().y * 30);
+    f.frames(1);
+    EXPECT_TRUE(lossDetected(v));
+}
