@@ -29,6 +29,9 @@ public:
     virtual bool isSupported() const = 0;
     virtual void init(const std::string& applicationId, const std::string& extra) = 0;
     virtual bool isLoggedIn() const = 0;
+    // The logged-in session's access token: the score server asks the network whose it is before
+    // it stores a score under an id. Empty when nobody is logged in.
+    virtual std::string accessToken() const = 0;
     virtual void login(const std::string& permissions) = 0;
     virtual void requestMe() = 0;
     virtual void graphRequest(const std::string& path) = 0;
@@ -49,6 +52,7 @@ public:
     bool isSupported() const override { return false; }
     void init(const std::string&, const std::string&) override {}
     bool isLoggedIn() const override { return false; }
+    std::string accessToken() const override { return {}; }
     void login(const std::string&) override {}
     void requestMe() override {}
     void graphRequest(const std::string&) override {}

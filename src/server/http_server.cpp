@@ -55,6 +55,7 @@ const char* statusText(int status) {
     switch (status) {
         case 200: return "OK";
         case 400: return "Bad Request";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
@@ -64,6 +65,7 @@ const char* statusText(int status) {
         case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
         case 501: return "Not Implemented";
+        case 503: return "Service Unavailable";
         default: return "Unknown";
     }
 }
@@ -171,7 +173,10 @@ void HttpServer::handle(int fd) {
         return answer(fd, plain(400));
     req.method = requestLine.substr(0, sp1);
     req.path = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-    req.path = req.path.substr(0, req.path.find('?'));
+    if (const auto q = req.path.find('?'); q != std::string::npos) {
+        req.query = req.path.substr(q + 1);
+        req.path.resize(q);
+    }
     while (lineEnd != std::string::npos) {
         const size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);

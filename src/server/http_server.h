@@ -17,6 +17,7 @@ struct HttpRequestIn {
     std::string method, path;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    std::string query{};  // what follows '?' in the target, as sent
 };
 
 struct HttpResponseOut {

@@ -36,21 +36,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string urlPart(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 HttpResponseOut bad(int status, const std::string& why) {
     return {status, "text/plain; charset=utf-8", why + "\n"};
 }
@@ -97,8 +82,24 @@ std::string xmlEscape(const std::string& text) {
     return out;
 }
 
-ScoreService::ScoreService(ScoreStore& store, std::string pictureBase, ServiceLimits limits)
-    : store_(store), pictureBase_(std::move(pictureBase)), limits_(limits) {}
+std::string percentEncode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::string pictureBase,
+                           ServiceLimits limits)
+    : store_(store), verifier_(verifier), pictureBase_(std::move(pictureBase)), limits_(limits) {}
 
 HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     const bool isUpload = endsWith(request.path, "/upload");
@@ -111,10 +112,11 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
         return bad(415, "fields are sent as application/x-www-form-urlencoded");
     auto fields = decodeForm(request.body);
     if (!fields) return bad(400, "malformed form");
-    for (const auto& [name, value] : *fields)
-        if (name != "fbFacebookIds" && value.size() > limits_.maxFieldBytes)
+    for (const auto& [name, value] : *fields) {
+        const size_t limit = name == "fbToken" ? limits_.maxTokenBytes : limits_.maxFieldBytes;
+        if (name != "fbFacebookIds" && value.size() > limit)
             return bad(400, "field too long: " + name);
-    std::lock_guard lock(mutex_);
+    }
     return isUpload ? upload(*fields) : friends(*fields);
 }
 
@@ -131,6 +133,13 @@ HttpResponseOut ScoreService::upload(const std::map<std::string, std::string>& f
         return bad(400, "fbPoints is not a whole number");
     p.points = std::stoll(points);
     if (p.points > limits_.maxPoints) return bad(400, "fbPoints is out of range");
+    // Asked without the store's lock, so that a slow verifier holds up no one else's request.
+    switch (verifier_.verify(p.id, get("fbToken"))) {
+        case Verdict::Confirmed: break;
+        case Verdict::Refused: return bad(403, "the token does not belong to fbId");
+        case Verdict::Unavailable: return bad(503, "the token cannot be checked now");
+    }
+    std::lock_guard lock(mutex_);
     store_.upload(p);
     return {200, "application/xml; charset=utf-8",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<upload><ok>1</ok></upload>\n"};
@@ -151,12 +160,16 @@ HttpResponseOut ScoreService::friends(const std::map<std::string, std::string>& 
             start = end + 1;
         }
     }
-    const std::vector<Player> rows = store_.friends(ids);
+    std::vector<Player> rows;
+    {
+        std::lock_guard lock(mutex_);
+        rows = store_.friends(ids);
+    }
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<friends><nrRows>" +
                       std::to_string(rows.size()) + "</nrRows>";
     for (const Player& p : rows) {
         xml += "<fbuser><username>" + xmlEscape(p.username) + "</username><picture>" +
-               xmlEscape(pictureBase_ + urlPart(p.id) + "/picture") + "</picture><points>" +
+               xmlEscape(pictureBase_ + percentEncode(p.id) + "/picture") + "</picture><points>" +
                std::to_string(p.points) + "</points></fbuser>";
     }
     xml += "</friends>\n";

@@ -338,7 +338,8 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
     if (response.path == "me") {
         // An answer without a profile has nobody to upload.
         if (response.profiles.empty()) return;
-        fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text);
+        fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text,
+                                                    *ctx.social);
         srvSendFBData.send(fbFields.form());
     }
     if (response.path == "me/friends") {

@@ -12,7 +12,8 @@ std::string friendsAddress(const rt::Settings& settings) {
     return settings.get("score_server") + "/friends";
 }
 
-UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& points) {
+UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& points,
+                                const rt::Social& session) {
     UploadFields f;
     f.fbId = me.id;
     f.fbUsername = me.name;
@@ -20,12 +21,14 @@ UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& 
     f.fbEmail = me.email;
     if (auto it = me.properties.find("locale"); it != me.properties.end()) f.fbLocation = it->second;
     f.fbGender = me.gender;
+    f.fbToken = session.accessToken();
     return f;
 }
 
 rt::FormFields UploadFields::form() const {
     return {{"fbId", fbId},       {"fbUsername", fbUsername}, {"fbPoints", fbPoints},
-            {"fbEmail", fbEmail}, {"fbLocation", fbLocation}, {"fbGender", fbGender}};
+            {"fbEmail", fbEmail}, {"fbLocation", fbLocation}, {"fbGender", fbGender},
+            {"fbToken", fbToken}};
 }
 
 }  // namespace scoreServer

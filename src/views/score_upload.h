@@ -18,12 +18,15 @@ inline constexpr const char* kLoginPermissions = "user_likes,user_location,publi
 std::string uploadAddress(const rt::Settings& settings);
 std::string friendsAddress(const rt::Settings& settings);
 
-// The six texts of an upload, in the order the screens fill them.
+// The six texts of an upload, in the order the screens fill them, and the session's access token,
+// by which the server makes sure that the id is the sender's own.
 struct UploadFields {
-    std::string fbId, fbUsername, fbPoints, fbEmail, fbLocation, fbGender;
+    std::string fbId, fbUsername, fbPoints, fbEmail, fbLocation, fbGender, fbToken;
 
-    // From the player's own profile and the total's text; what the profile lacks stays empty.
-    static UploadFields from(const rt::SocialProfile& me, const std::string& points);
+    // From the player's own profile, the total's text and the social component's session; what
+    // the profile lacks stays empty.
+    static UploadFields from(const rt::SocialProfile& me, const std::string& points,
+                             const rt::Social& session);
     rt::FormFields form() const;
 };
 

@@ -158,7 +158,7 @@ void trophies::onFacebookLoggedIn() {
 void trophies::onFacebookResponse2(const rt::SocialResponse& response) {
     if (response.path != "me" || response.profiles.empty()) return;
     const std::string points = rt::numberText(totals::totalPoints(*ctx.store));
-    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points);
+    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points, *ctx.social);
     srvSendFBData.send(fbFields.form());
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/clock.h"
@@ -21,9 +25,11 @@ std::string form(const rt::FormFields& fields) {
     return rt::HttpClient::encodeForm(fields);
 }
 
-rt::FormFields player(const std::string& id, const std::string& name, const std::string& points) {
+rt::FormFields player(const std::string& id, const std::string& name, const std::string& points,
+                      const std::string& token) {
     return {{"fbId", id},           {"fbUsername", name},    {"fbPoints", points},
-            {"fbEmail", "a@b.test"}, {"fbLocation", "de_DE"}, {"fbGender", "female"}};
+            {"fbEmail", "a@b.test"}, {"fbLocation", "de_DE"}, {"fbGender", "female"},
+            {"fbToken", token}};
 }
 
 struct Row {
@@ -43,7 +49,9 @@ TEST(ScoreService, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
     // Names that look like SQL or markup are data, stored and answered as they came.
     const std::string sqlName = "Robert'); DROP TABLE players;--";
     const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b>";
-    for (const auto& f : {player("1", sqlName, "40"), player("2", markup, "75"), player("3", "C", "5")})
+    for (const auto& f : {player("1", sqlName, "40", s.network.tokenFor("1")),
+                          player("2", markup, "75", s.network.tokenFor("2")),
+                          player("3", "C", "5", s.network.tokenFor("3"))})
         ASSERT_EQ(s.service.handle(post("/k/upload", form(f))).status, 200);
 
     pugi::xml_node none = s.friends("");
@@ -65,13 +73,18 @@ TEST(ScoreService, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
     EXPECT_EQ(r[2].username, "C");
 
     // A second upload of an id replaces its total; the table is still there.
-    ASSERT_EQ(s.service.handle(post("/k/upload", form(player("3", "C", "90")))).status, 200);
+    ASSERT_EQ(s.service.handle(post("/k/upload", form(player("3", "C", "90", "token-of-3")))).status,
+              200);
     EXPECT_EQ(rows(s.friends("1,2,3"))[0].points, "90");
     EXPECT_EQ(s.store.find("1")->username, sqlName);
 }
 
 TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
     LocalScoreServer s;
+    // The token is good: each request fails for its own fault.
+    auto player = [&](const std::string& id, const std::string& name, const std::string& points) {
+        return ::player(id, name, points, s.network.tokenFor(id));
+    };
     struct Case {
         HttpRequestIn request;
         int status;
@@ -85,11 +98,126 @@ TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
         {post("/k/upload", form(player("1", "A", "-3"))), 400},
         {post("/k/upload", form(player("1", "A", "99999999999999"))), 400},
         {post("/k/upload", form(player("1", std::string(300, 'x'), "5"))), 400},
+        {post("/k/upload", form(::player("1", "A", "5", std::string(5000, 't')))), 400},
         {post("/k/upload", "fbId=%zz&fbPoints=1"), 400},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s.service.handle(c.request).status, c.status) << c.request.path << " " << c.request.body;
     EXPECT_FALSE(s.store.find("1").has_value());
+}
+
+int upload(LocalScoreServer& s, const rt::FormFields& fields) {
+    return s.service.handle(post("/k/upload", form(fields))).status;
+}
+
+// Only the player whose session the token is may store under the id; what it stored stays put.
+TEST(ScoreService, UploadIsStoredOnlyUnderTheIdThatTheTokenBelongsTo) {
+    LocalScoreServer s;
+    ASSERT_EQ(upload(s, player("1", "Ann", "5", s.network.tokenFor("1"))), 200);
+    s.network.tokenFor("2");
+    rt::FormFields noTokenField = player("1", "Eve", "999", "");
+    noTokenField.pop_back();
+    struct Case {
+        rt::FormFields fields;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {player("1", "Eve", "999", "token-of-2"), "someone else's token"},
+        {player("1", "Eve", "999", "forged"), "a token the network rejects"},
+        {player("1", "Eve", "999", ""), "an empty token"},
+        {noTokenField, "no token field"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(upload(s, c.fields), 403) << c.what;
+    EXPECT_EQ(s.store.find("1")->points, 5);
+    EXPECT_EQ(s.store.find("1")->username, "Ann");
+
+    // Characters that would end the query value or the address travel inside the one value.
+    const std::string odd = "a&b#c d+é=";
+    s.network.accept(odd, "1");
+    EXPECT_EQ(upload(s, player("1", "Ann", "6", odd)), 200);
+    EXPECT_EQ(s.network.lastQuery(), "fields=id&access_token=a%26b%23c%20d%2B%C3%A9%3D");
+    EXPECT_EQ(s.store.find("1")->points, 6);
+}
+
+// A stand-in for the network's check that gives whatever answer the case wants, or none in time.
+class ScriptedVerifier {
+  public:
+    ScriptedVerifier() {
+        std::string error;
+        if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/me"; }
+    void script(scores::HttpResponseOut answer, int delayMs = 0) {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(answer);
+        delayMs_ = delayMs;
+    }
+
+  private:
+    scores::HttpResponseOut reply() {
+        std::unique_lock lock(mutex_);
+        const auto answer = answer_;
+        const int delay = delayMs_;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        return answer;
+    }
+    std::mutex mutex_;
+    scores::HttpResponseOut answer_;
+    int delayMs_ = 0;
+
+  public:
+    scores::HttpServer server{[this](const scores::HttpRequestIn&) { return reply(); }};
+};
+
+TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
+    ScriptedVerifier network;
+    struct Case {
+        int status;
+        std::string body;
+        int delayMs;
+        int upload;
+    };
+    const std::vector<Case> cases = {
+        {200, R"({"name":"Ann","id":"1"})", 0, 200},
+        {200, R"({"data":{"id":"2"},"list":[1,{"id":"2"}],"id":"1"})", 0, 200},
+        {200, R"({"id":"2"})", 0, 403},
+        {400, R"({"error":{"code":190}})", 0, 403},
+        {200, R"({"data":{"id":"1"}})", 0, 503},  // an answer that names no one
+        {200, "<html>1</html>", 0, 503},
+        {500, R"({"id":"1"})", 0, 503},
+        {302, "", 0, 503},  // redirects are not followed
+        {200, R"({"id":"1"})", 600, 503},  // no answer in time
+    };
+    for (const Case& c : cases) {
+        network.script({c.status, "application/json", c.body}, c.delayMs);
+        scores::ScoreStore store(":memory:");
+        scores::GraphTokenVerifier verifier(network.url(), {300, 300});
+        scores::ScoreService service(store, verifier, "");
+        const auto answer = service.handle(post("/k/upload", form(player("1", "A", "5", "t"))));
+        EXPECT_EQ(answer.status, c.upload) << c.status << " " << c.body;
+        EXPECT_EQ(store.find("1").has_value(), c.upload == 200) << c.body;
+    }
+
+    scores::ScoreStore store(":memory:");
+    scores::GraphTokenVerifier nobody("http://127.0.0.1:1/me", {300, 300});
+    scores::ScoreService service(store, nobody, "");
+    EXPECT_EQ(service.handle(post("/k/upload", form(player("1", "A", "5", "t")))).status, 503);
+    EXPECT_FALSE(store.find("1"));
+}
+
+TEST(TokenVerifier, ReadsTheTopLevelIdAndAddsTheTokenToTheQuery) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"( { "id" : 1234 } )", "1234"},
+        {R"({"name":"a\"b}","id":"7"})", "7"},
+        {R"({"id":"7")", ""},
+        {R"([{"id":"7"}])", ""},
+        {R"({"friends":{"id":"7"}})", ""},
+        {"", ""},
+    };
+    for (const auto& [json, id] : cases) EXPECT_EQ(scores::jsonTopLevelId(json), id) << json;
+    EXPECT_EQ(scores::GraphTokenVerifier("https://n.test/check").requestUrl("a b"),
+              "https://n.test/check?access_token=a%20b");
 }
 
 TEST(XmlEscape, LeavesNoMarkupAndNoCharacterXmlCannotHold) {
@@ -112,7 +240,8 @@ class ClientAgainstServer : public ::testing::Test {
 };
 
 TEST_F(ClientAgainstServer, UploadsAndReadsFriendsOverHttp) {
-    auto up = fetch({server.base() + "/upload", player("7", "Zoë & co", "12"), true});
+    auto up = fetch({server.base() + "/upload",
+                     player("7", "Zoë & co", "12", server.network.tokenFor("7")), true});
     ASSERT_TRUE(up && up->ok) << (up ? up->error : "");
     auto fr = fetch({server.base() + "/friends", {{"fbFacebookIds", "7"}}, true});
     ASSERT_TRUE(fr && fr->ok);

@@ -17,6 +17,7 @@ public:
         calls.push_back("init " + appId + " [" + extra + "]");
     }
     bool isLoggedIn() const override { return loggedInState; }
+    std::string accessToken() const override { return token; }
     void login(const std::string& permissions) override { calls.push_back("login " + permissions); }
     void requestMe() override { calls.push_back("me"); }
     void graphRequest(const std::string& path) override { calls.push_back("graph " + path); }
@@ -46,6 +47,7 @@ public:
 
     std::vector<std::string> calls;
     bool loggedInState = false;
+    std::string token;
     rt::Clock* clock = nullptr;  // set by the test before answering
 
   private:

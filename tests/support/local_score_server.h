@@ -1,6 +1,7 @@
 #pragma once
 // The score server in-process on a loopback port that the system chooses, with its database in
-// memory, and helpers that wait (bounded in real time) for answers that come back through a clock.
+// memory and the network's token check played by a fake on another loopback port, and helpers
+// that wait (bounded in real time) for answers that come back through a clock.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "server/http_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
+#include "server/token_verifier.h"
+#include "support/fake_verifier.h"
 
 class LocalScoreServer {
   public:
@@ -37,8 +40,10 @@ class LocalScoreServer {
         return doc.document_element();
     }
 
+    FakeVerifier network;
+    scores::GraphTokenVerifier verifier{network.url(), {1000, 2000}};
     scores::ScoreStore store{":memory:"};
-    scores::ScoreService service{store, kPictureBase};
+    scores::ScoreService service{store, verifier, kPictureBase};
     scores::HttpServer server{[this](const scores::HttpRequestIn& r) { return service.handle(r); }};
     pugi::xml_document doc;
 };

@@ -33,6 +33,7 @@ class Social : public ::testing::Test {
                                                               num("punkteFuerLevel9", 30)},
                                           &social);
         social.clock = &grid->game->platform->clock;
+        social.token = server.network.tokenFor("42");
         useServer(server.base());
     }
     void useServer(const std::string& base) {
@@ -67,8 +68,10 @@ TEST_F(Social, LoggedOutPlayerGoesFromTheTapToTheFriendsScreen) {
     social.answer(me());
     grid->game->frames(1);
     EXPECT_FALSE(busy());
-    // The upload carries the total as the grid shows it; its success asks for the friends.
+    // The upload carries the total as the grid shows it and the session's token, which the server
+    // has checked with the network; its success asks for the friends.
     ASSERT_TRUE(until([&] { return called("friends"); }));
+    EXPECT_EQ(server.network.lastQuery(), "fields=id&access_token=token-of-42");
     auto stored = server.store.find("42");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->points, 100);
@@ -105,20 +108,32 @@ TEST_F(Social, CancelledLoginOrFailedRequestOnlyRemovesTheBusyCursor) {
     }
 }
 
-TEST_F(Social, FailedUploadEndsTheSequenceBeforeTheFriendsList) {
-    useServer("http://127.0.0.1:1/k");  // nothing listens there
-    grid->show("chooseLevel");
-    grid->game->ok("tap pointsFB");
-    social.answerLogin();
-    grid->game->frames(1);
-    social.answer(me());
-    grid->game->frames(1);
-    // Long enough for the refused connection to come back as a failure.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    pumpUntil([&] { grid->game->frames(1); },
-              [&] { return std::chrono::steady_clock::now() > end; });
-    EXPECT_FALSE(called("friends"));
-    EXPECT_EQ(grid->stack().back(), "chooseLevel");
+TEST_F(Social, FailedOrRefusedUploadEndsTheSequenceBeforeTheFriendsList) {
+    struct Case {
+        std::string server, token;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:1/k", social.token},         // nothing listens there
+        {server.base(), server.network.tokenFor("7")},  // someone else's session: 403
+    };
+    for (const Case& c : cases) {
+        useServer(c.server);
+        social.token = c.token;
+        social.loggedInState = false;
+        grid->show("chooseLevel");
+        grid->game->ok("tap pointsFB");
+        social.answerLogin();
+        grid->game->frames(1);
+        social.answer(me());
+        grid->game->frames(1);
+        // Long enough for the refused connection or the 403 to come back as a failure.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        pumpUntil([&] { grid->game->frames(1); },
+                  [&] { return std::chrono::steady_clock::now() > end; });
+        EXPECT_FALSE(called("friends")) << c.server;
+        EXPECT_EQ(grid->stack().back(), "chooseLevel");
+    }
+    EXPECT_FALSE(server.store.find("42"));
 }
 
 TEST_F(Social, TrophyFacebookIconLogsInAndUploadsTheTotal) {
@@ -153,7 +168,8 @@ class Friends : public Social {
     void upload(const std::string& id, const std::string& name, const std::string& points) {
         scores::HttpRequestIn r{"POST", "/k/upload",
                                 {{"content-type", "application/x-www-form-urlencoded"}},
-                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points};
+                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
+                                    "&fbToken=" + server.network.tokenFor(id)};
         ASSERT_EQ(server.service.handle(r).status, 200);
     }
 };
