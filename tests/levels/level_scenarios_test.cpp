@@ -1,7 +1,8 @@
-// Whole runs of levels 1 to 5 through the headless runner, as scripts under tests/scenarios/.
+// Whole runs of levels through the headless runner, as scripts under tests/scenarios/.
 
 #include <gtest/gtest.h>
 
+#include "levels/defs/level_table.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -29,8 +30,12 @@ std::string script(int level, const char* outcome) {
 
 }  // namespace
 
-TEST(LevelScenarios, EveryOpeningLevelIsWonByItsScriptWithItsWrites) {
-    for (int n = 1; n <= 5; ++n) {
+// The levels that have a script winning them.
+constexpr int kWonByScript[] = {1,  2,  3,  4,  5,  27, 28, 29, 30, 31,
+                                32, 33, 34, 35, 36, 37, 38, 39, 40};
+
+TEST(LevelScenarios, EveryLevelIsWonByItsScriptWithItsWrites) {
+    for (int n : kWonByScript) {
         Game g;
         const auto answers = g.replay(script(n, "win"));
         const Json state = lastWith(answers, "level");
@@ -53,7 +58,34 @@ TEST(LevelScenarios, EveryOpeningLevelIsWonByItsScriptWithItsWrites) {
                                                  0),
             0u);
         EXPECT_GE(store["punktelvl" + N].num(), 1);
+        EXPECT_EQ(state["level"]["drops"].num(),
+                  kalvorin::LevelTable::instance().row(n).dropsRequired);
     }
+}
+
+TEST(LevelScenarios, TheLastLevelEndsOnTheFinishPictureWhoseCloseLeavesTheGridOneTapAway) {
+    Game g;
+    const auto answers = g.replay(script(40, "win"));
+    std::vector<Json> states;
+    for (const std::string& a : answers)
+        if (Json j = Json::parse(a); j.has("views")) states.push_back(j);
+    ASSERT_GE(states.size(), 3u);
+    const Json& won = states[states.size() - 3];
+    const Json& closed = states[states.size() - 2];
+    const Json& grid = states.back();
+    EXPECT_EQ(won["level"]["drops"].num(), 41);
+    EXPECT_GT(won["level"]["scroll"].num(), 0);
+    EXPECT_TRUE(hasControl(won, "img11"));
+    EXPECT_TRUE(hasControl(won, "img22"));
+    EXPECT_TRUE(hasControl(won, "buttonforward"));
+    EXPECT_FALSE(hasControl(closed, "img11"));
+    EXPECT_FALSE(hasControl(closed, "img22"));
+    EXPECT_FALSE(hasControl(closed, "drop"));
+    EXPECT_FALSE(hasControl(closed, "calloutB"));
+    EXPECT_EQ(closed["level"]["panel"].str(), "recordwonbox1");
+    EXPECT_FALSE(grid.has("level"));
+    EXPECT_EQ(g.topView(), "chooseLevel");
+    EXPECT_EQ(g.stackSize(), 1u);
 }
 
 TEST(LevelScenarios, TheSameRunAgainIsAPlainWinAndRetryNextAndGridLeadOn) {
