@@ -91,6 +91,19 @@ void LevelFixture::dropOntoBase(double halfHeight) {
     placeOnBase(piece, halfHeight);
 }
 
+void LevelFixture::dropAndPark() {
+    kalvorin::LevelView& v = view();
+    std::vector<b2Body*> dropped;
+    for (b2Body* b = v._world->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) dropped.push_back(b);
+    // The tap hangs the next piece, whose bodies are not in the list taken before it.
+    tapDrop();
+    for (b2Body* b : dropped) {
+        b->SetType(b2_staticBody);
+        place(b, -3000, 0);
+    }
+}
+
 std::vector<std::string> LevelFixture::soundsStarted() {
     std::vector<std::string> started;
     for (const rt::SoundEvent& e : platform.sound->takeLog())

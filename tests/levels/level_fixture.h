@@ -49,6 +49,11 @@ class LevelFixture {
     void placeOnBase(b2Body* body, double halfHeight, double height = 0);
     // Drops the hanging piece and puts it on the base block's top at rest.
     void dropOntoBase(double halfHeight);
+    // Drops the hanging piece and takes every dropped body out of play: static, far left of the
+    // ground strip. Nothing can fall or get in the way of the sweep, so rules that depend only on
+    // the drop count can be reached at any count. (It parks every dynamic body but the new piece:
+    // level 10's rotor too.)
+    void dropAndPark();
 
     // The sounds started since the last call.
     std::vector<std::string> soundsStarted();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "levels/defs/level_table.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -31,11 +32,9 @@ std::string script(int level, const char* outcome) {
 
 }  // namespace
 
-// The levels that have a winning script, 1 to this one.
-constexpr int kLastScriptedLevel = 26;
-
-TEST(LevelScenarios, EveryScriptedLevelIsWonByItsScriptWithItsWrites) {
-    for (int n = 1; n <= kLastScriptedLevel; ++n) {
+// Every level has a script that wins it.
+TEST(LevelScenarios, EveryLevelIsWonByItsScriptWithItsWrites) {
+    for (int n = 1; n <= kalvorin::kLevelCount; ++n) {
         Game g;
         const auto answers = g.replay(script(n, "win"));
         const Json state = lastWith(answers, "level");
@@ -59,6 +58,8 @@ TEST(LevelScenarios, EveryScriptedLevelIsWonByItsScriptWithItsWrites) {
             0u);
         EXPECT_GE(store["punktelvl" + N].num(), 1) << "level " << n;
         EXPECT_LE(store["punktelvl" + N].num(), 3) << "level " << n;
+        EXPECT_EQ(state["level"]["drops"].num(), kalvorin::LevelTable::instance().row(n).dropsRequired)
+            << "level " << n;
     }
 }
 
@@ -85,6 +86,31 @@ TEST(LevelScenarios, LevelTenIsWonWithItsBarTurningBesideTheFinishedTower) {
         }
     }
     EXPECT_EQ(pieces, 6);
+}
+
+TEST(LevelScenarios, TheLastLevelEndsOnTheFinishPictureWhoseCloseLeavesTheGridOneTapAway) {
+    Game g;
+    const auto answers = g.replay(script(40, "win"));
+    std::vector<Json> states;
+    for (const std::string& a : answers)
+        if (Json j = Json::parse(a); j.has("views")) states.push_back(j);
+    ASSERT_GE(states.size(), 3u);
+    const Json& won = states[states.size() - 3];
+    const Json& closed = states[states.size() - 2];
+    const Json& grid = states.back();
+    EXPECT_EQ(won["level"]["drops"].num(), 41);
+    EXPECT_GT(won["level"]["scroll"].num(), 0);
+    EXPECT_TRUE(hasControl(won, "img11"));
+    EXPECT_TRUE(hasControl(won, "img22"));
+    EXPECT_TRUE(hasControl(won, "buttonforward"));
+    EXPECT_FALSE(hasControl(closed, "img11"));
+    EXPECT_FALSE(hasControl(closed, "img22"));
+    EXPECT_FALSE(hasControl(closed, "drop"));
+    EXPECT_FALSE(hasControl(closed, "calloutB"));
+    EXPECT_EQ(closed["level"]["panel"].str(), "recordwonbox1");
+    EXPECT_FALSE(grid.has("level"));
+    EXPECT_EQ(g.topView(), "chooseLevel");
+    EXPECT_EQ(g.stackSize(), 1u);
 }
 
 TEST(LevelScenarios, TheSameRunAgainIsAPlainWinAndRetryNextAndGridLeadOn) {

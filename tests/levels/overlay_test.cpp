@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/progress_keys.h"
 #include "levels/defs/level_table.h"
 #include "levels/level_fixture.h"
 #include "levels/physics_container.h"
@@ -52,32 +53,95 @@ TEST(InstructionPages, OtherLevelsShowTheirButtonsFromTheStart) {
     EXPECT_EQ(f.view().img11->parent(), nullptr);
 }
 
-TEST(FinishOverlay, LaidOverTheResultPanelAtFixedScreenPlacesAndClosedByItsButton) {
+TEST(FinishOverlay, LaidOverARecordAndAPlainWinAtFixedScreenPlacesAndClosedByItsButton) {
     const auto& rows = kalvorin::LevelTable::instance().rows();
     const auto last = std::find_if(rows.begin(), rows.end(),
                                    [](const auto& r) { return r.finishOverlay.has_value(); });
     ASSERT_NE(last, rows.end());
-    LevelFixture f(last->levelNumber);
+    ASSERT_EQ(last->levelNumber, 40);
+    struct Case {
+        bool timeStored;  // a best time equal to this run's: a plain win
+        const char* panel;
+    };
+    for (const Case c : {Case{false, "recordwonbox1"}, Case{true, "wonbox1"}}) {
+        LevelFixture f(last->levelNumber);
+        if (c.timeStored) f.store.set(progress::pointslvl(40), 0.0);
+        LevelView& v = f.view();
+        v.y = 123;  // a long camera drift
+        v.geschafft_clickHandler();
+        const std::shared_ptr<rt::Image> panel = c.timeStored ? v.img2 : v.img3;
+        ASSERT_EQ(panel->picture(), c.panel);
+
+        EXPECT_EQ(v.img11->picture(), last->finishOverlay->picture);
+        EXPECT_DOUBLE_EQ(onScreen(*v.img11).x, 240 - 150);
+        EXPECT_DOUBLE_EQ(onScreen(*v.img11).y, 400 - 230);
+        EXPECT_DOUBLE_EQ(onScreen(*v.img22).x, 240 + 90);
+        EXPECT_DOUBLE_EQ(onScreen(*v.img22).y, 400 + 210);
+        EXPECT_EQ(v.img22->picture(), "buttonclose");
+        // On the view: the three result buttons, then the picture, then its close button.
+        const auto& top = v.children();
+        ASSERT_GE(top.size(), 5u);
+        EXPECT_EQ(top[top.size() - 1], v.img22);
+        EXPECT_EQ(top[top.size() - 2], v.img11);
+        EXPECT_EQ(top[top.size() - 3]->id, "tryagain");
+        // In the play area both veils lie above the panel, its stars and its label.
+        const auto& play = v.worldUIContainer->children();
+        EXPECT_EQ(play.back(), v.containerEndResult);
+        EXPECT_EQ(play[play.size() - 2], v.lbl1);
+        EXPECT_EQ(play[play.size() - 4], panel);
+        ASSERT_EQ(v.containerEndResult->numChildren(), 2u);
+        EXPECT_EQ(v.containerEndResult->children()[1], v.squareInstr);
+
+        ASSERT_TRUE(f.tap("img22")) << c.panel;
+        EXPECT_EQ(v.containerEndResult->numChildren(), 1u);
+        EXPECT_NE(v.containerEndResult->children()[0], v.squareInstr);
+        EXPECT_EQ(v.img11->parent(), nullptr);
+        EXPECT_EQ(v.img22->parent(), nullptr);
+        EXPECT_EQ(v.calloutB->parent(), nullptr);
+        EXPECT_EQ(v.drop->parent(), nullptr);
+        ASSERT_TRUE(f.tap("buttonforward"));
+        f.waitMs(400);
+        EXPECT_EQ(f.topView(), "chooseLevel");
+    }
+}
+
+TEST(FinishOverlay, ThePictureTakesTapsAndTheForwardButtonsFreePartStillLeadsToTheGrid) {
+    LevelFixture f(40);
     LevelView& v = f.view();
-    v.y = 123;  // a long camera drift
     v.geschafft_clickHandler();
-
-    EXPECT_EQ(v.img11->picture(), last->finishOverlay->picture);
-    EXPECT_DOUBLE_EQ(onScreen(*v.img11).x, 240 - 150);
-    EXPECT_DOUBLE_EQ(onScreen(*v.img11).y, 400 - 230);
-    EXPECT_DOUBLE_EQ(onScreen(*v.img22).x, 240 + 90);
-    EXPECT_DOUBLE_EQ(onScreen(*v.img22).y, 400 + 210);
-    EXPECT_EQ(v.img22->picture(), "buttonclose");
-    // Above the result buttons; both veils above the panel, stars and label.
-    EXPECT_EQ(v.children().back(), v.img22);
-    EXPECT_EQ(v.worldUIContainer->children().back(), v.containerEndResult);
-    EXPECT_EQ(v.containerEndResult->numChildren(), 2u);
-
-    ASSERT_TRUE(f.tap("img22"));
-    EXPECT_EQ(v.containerEndResult->numChildren(), 1u);
-    EXPECT_EQ(v.img11->parent(), nullptr);
-    EXPECT_EQ(v.calloutB->parent(), nullptr);
-    ASSERT_TRUE(f.tap("buttonforward"));
-    f.waitMs(400);
+    const rt::DisplayObject* forward = f.platform.stage.findControl("buttonforward");
+    ASSERT_NE(forward, nullptr);
+    const rt::Rect button = forward->stageBounds();
+    const rt::Rect picture = v.img11->stageBounds();
+    auto tapAt = [&](double x, double y) {
+        f.platform.clock.dispatch([&] { f.platform.stage.tap({x, y}); });
+        f.waitMs(400);
+    };
+    // Where the picture covers the button, the picture takes the tap and nothing happens.
+    ASSERT_LT(button.x, picture.x + picture.w);
+    tapAt(button.x + 2, button.y + button.h / 2);
+    ASSERT_EQ(f.topView(), "LevelView");
+    EXPECT_NE(v.img11->parent(), nullptr);
+    // The part of the button right of the picture leaves the level for the grid.
+    ASSERT_GT(button.x + button.w, picture.x + picture.w + 4);
+    tapAt(button.x + button.w - 2, button.y + button.h / 2);
     EXPECT_EQ(f.topView(), "chooseLevel");
+}
+
+TEST(FinishOverlay, NeitherALostLastLevelNorAnyOtherWinShowsIt) {
+    {
+        LevelFixture f(40);
+        LevelView& v = f.view();
+        b2Body* first = v.box12;
+        f.tapDrop();
+        LevelFixture::place(first, 240, 700);
+        f.waitMs(2500);
+        ASSERT_NE(f.platform.stage.findControl("tryagain"), nullptr);  // the loss is complete
+        EXPECT_EQ(v.img11->parent(), nullptr);
+        EXPECT_EQ(v.containerEndResult->numChildren(), 1u);
+    }
+    LevelFixture f(39);
+    f.view().geschafft_clickHandler();
+    EXPECT_EQ(f.view().img11->parent(), nullptr);
+    EXPECT_EQ(f.view().containerEndResult->numChildren(), 1u);
 }

@@ -2,6 +2,8 @@
 // grid with the next tile open and the stars shown.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "runtime/scratch_dir.h"
 #include "runtime/store/readings.h"
 #include "runtime/store/store.h"
@@ -47,6 +49,38 @@ TEST(Road, HomePlayGridLevelOneWinAndBackOnTheGrid) {
     const int stars = int(rt::asCounter(g.store->get("punktelvl1")));
     EXPECT_GE(stars, 1);
     EXPECT_EQ(tiles[0]["picture"].str(), "lvl1star" + std::to_string(stars));
+}
+
+// The last level as a player reaches it: levels 1 to 39 won, play, the grid, tile 40, the drops
+// of level 40's script, the finish picture closed, the forward button back to the grid.
+TEST(Road, FromHomeThroughTheGridIntoTheLastLevelAndBackWithEveryTileOpen) {
+    ScratchDir dir;
+    GameOptions o;
+    o.storeFile = dir / "progress.db";
+    Game g(o);
+    if (!g.platform->views->knows("LevelView")) GTEST_SKIP() << "no level screen in this build";
+    g.frames(40);
+    for (int n = 1; n <= 39; ++n) g.store->set("Lvl" + std::to_string(n), 1);
+    g.ok("tap myImage");
+    g.waitMs(1600);
+    ASSERT_EQ(g.topView(), "chooseLevel");
+    ASSERT_TRUE(g.state()["grid"]["tiles"][39]["open"].boolean());
+    g.ok("tap lvl40");
+
+    // The script opens the level itself; here the tile has done that.
+    std::ifstream in(std::string(KALVORIN_TEST_DIR) + "/scenarios/level40_win.txt");
+    ASSERT_TRUE(in.good());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("level ", 0) != 0) g.ok(line);
+
+    ASSERT_EQ(g.store->get("Lvl40"), rt::StoredValue::ofNumber(1)) << "level 40 was not won";
+    ASSERT_EQ(g.topView(), "chooseLevel");
+    EXPECT_EQ(g.stackSize(), 1u);
+    g.waitMs(300);
+    const Json tiles = g.state()["grid"]["tiles"];
+    ASSERT_EQ(tiles.size(), 40u);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_TRUE(tiles[i]["open"].boolean()) << "tile " << i + 1;
 }
 
 }  // namespace
