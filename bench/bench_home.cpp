@@ -25,8 +25,8 @@ struct Home {
         platform = std::make_unique<rt::Platform>(o);
         ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
         registerViews(*platform);
-        app = std::make_unique<Kalvorin>(*platform, store, settings, KalvorinSettings::from(settings),
-                                         social, rating, *ads);
+        app = std::make_unique<Kalvorin>(*platform, store, settings,
+                                         KalvorinSettings::from(settings), social, rating, *ads);
         app->launch();
     }
     ~Home() {

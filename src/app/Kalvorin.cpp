@@ -16,16 +16,20 @@ constexpr double kSplashMs = 600;
 Kalvorin::Kalvorin(rt::Platform& platform, rt::Store& store, rt::Settings& settings,
                    const KalvorinSettings& values, rt::Social& social, rt::RatingPrompt& rating,
                    rt::Ads& ads)
-    : platform_(platform), store_(store), values_(values), social_(social), rating_(rating), ads_(ads) {
+    : platform_(platform),
+      store_(store),
+      values_(values),
+      social_(social),
+      rating_(rating),
+      ads_(ads) {
     rt::Context& ctx = platform_.ctx;
     ctx.store = &store_;
     ctx.settings = &settings;
     ctx.social = &social_;
     ctx.rating = &rating_;
     ctx.ads = &ads_;
-    rating_.onPrompt([this](const std::string& t, const std::string& m, const std::array<std::string, 3>& l) {
-        showRatingDialog(t, m, l);
-    });
+    rating_.onPrompt([this](const std::string& t, const std::string& m,
+                            const std::array<std::string, 3>& l) { showRatingDialog(t, m, l); });
     rating_.setUrlOpener([this](const std::string& url) { platform_.device->openUrl(url); });
 }
 
@@ -95,7 +99,8 @@ void Kalvorin::setUpRating() {
         rating_.setStoreAppId(values_.storeAppId);
         rating_.setDebugMode(false);
         rating_.setTitle("Your Review!");
-        rating_.setMessage("It would be very nice if you could rate the app and support us with your review.");
+        rating_.setMessage(
+            "It would be very nice if you could rate the app and support us with your review.");
         rating_.setButtonLabels("yes", "no", "not now");
         rating_.countLaunch();
         ratingSetUp_ = true;
@@ -110,10 +115,9 @@ void Kalvorin::onDeactivateApp() {
 
 void Kalvorin::showRatingDialog(const std::string& title, const std::string& message,
                                 const std::array<std::string, 3>& labels) {
-    ratingDialog_ = std::make_shared<rt::Dialog>(platform_.stage, title, message,
-                                                 std::vector<std::string>(labels.begin(), labels.end()));
-    ratingDialog_->answered.add(scope_, rt::HandlerKey::token(this, 1), [this](int index) {
-        rating_.answer(index);
-    });
+    ratingDialog_ = std::make_shared<rt::Dialog>(
+        platform_.stage, title, message, std::vector<std::string>(labels.begin(), labels.end()));
+    ratingDialog_->answered.add(scope_, rt::HandlerKey::token(this, 1),
+                                [this](int index) { rating_.answer(index); });
     ratingDialog_->show();
 }

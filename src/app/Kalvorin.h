@@ -23,9 +23,10 @@ class Timer;
 }  // namespace rt
 
 class Kalvorin {
-public:
+  public:
     Kalvorin(rt::Platform& platform, rt::Store& store, rt::Settings& settings,
-             const KalvorinSettings& values, rt::Social& social, rt::RatingPrompt& rating, rt::Ads& ads);
+             const KalvorinSettings& values, rt::Social& social, rt::RatingPrompt& rating,
+             rt::Ads& ads);
     ~Kalvorin();
 
     // The splash picture is scaled to fit the screen with its proportions kept, bars around it.
@@ -38,7 +39,7 @@ public:
 
     bool ratingSetUp() const { return ratingSetUp_; }
 
-private:
+  private:
     void setUpRating();
     void showRatingDialog(const std::string& title, const std::string& message,
                           const std::array<std::string, 3>& labels);

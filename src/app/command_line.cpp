@@ -36,8 +36,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             if (!value(v)) return std::nullopt;
             const auto x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) ||
-                w < 160 || h < 160 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !number(v.substr(0, x), w) ||
+                !number(v.substr(x + 1), h) || w < 160 || h < 160 || w > 8192 || h > 8192) {
                 error = "--window takes WxH, for example 480x800 (160 to 8192 each)";
                 return std::nullopt;
             }

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         device = rt::makeWindowDevice();
     }
 
-    const std::filesystem::path storePath = cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
+    const std::filesystem::path storePath =
+        cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
     rt::Store store(storePath, std::cerr);
     rt::Settings settings(KalvorinSettings::definitions());
     if (cl->config) settings.loadFile(*cl->config, std::cerr);
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     rt::RunnerHooks hooks;
     hooks.describeStore = [&](rt::JsonWriter& j) { rt::writeStoredValues(j, store.entries()); };
     hooks.openLevel = [&](int level) {
-        if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows("LevelView")) return false;
+        if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows("LevelView"))
+            return false;
         platform.views->popAll();
         platform.views->pushView("LevelView", level);
         return true;

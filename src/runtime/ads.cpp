@@ -8,7 +8,9 @@ Ads::~Ads() {
     if (banner_) banner_->removeFromParent();
 }
 
-void Ads::start(const std::string& bannerUnit) { unit_ = bannerUnit.empty() ? "house" : bannerUnit; }
+void Ads::start(const std::string& bannerUnit) {
+    unit_ = bannerUnit.empty() ? "house" : bannerUnit;
+}
 
 void Ads::showBanner() {
     if (!banner_) {

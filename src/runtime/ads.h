@@ -13,8 +13,9 @@ namespace rt {
 class Stage;
 
 class Ads {
-public:
-    Ads(Stage& stage, std::string bannerPicture) : stage_(stage), bannerPicture_(std::move(bannerPicture)) {}
+  public:
+    Ads(Stage& stage, std::string bannerPicture)
+        : stage_(stage), bannerPicture_(std::move(bannerPicture)) {}
     ~Ads();
     Ads(const Ads&) = delete;
     Ads& operator=(const Ads&) = delete;
@@ -29,7 +30,7 @@ public:
     bool interstitialLoaded() const { return interstitialLoaded_; }
     const DisplayObject* banner() const { return banner_.get(); }
 
-private:
+  private:
     Stage& stage_;
     std::string bannerPicture_;
     std::string unit_;

@@ -15,7 +15,9 @@ constexpr double kMargin = 6;
 
 Callout::Callout(double contentWidth, double contentHeight) : w_(contentWidth), h_(contentHeight) {}
 
-Callout::~Callout() { removeFromParent(); }
+Callout::~Callout() {
+    removeFromParent();
+}
 
 void Callout::open(Stage& stage, const DisplayObject& anchor) {
     const Rect a = anchor.stageBounds();

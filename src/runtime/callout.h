@@ -9,7 +9,7 @@ namespace rt {
 class Stage;
 
 class Callout : public Group {
-public:
+  public:
     // `contentWidth` x `contentHeight`: the area children are laid out in (origin top-left).
     Callout(double contentWidth, double contentHeight);
     ~Callout() override;
@@ -28,11 +28,11 @@ public:
     double contentWidth() const { return w_; }
     double contentHeight() const { return h_; }
 
-protected:
+  protected:
     Rect ownBounds() const override;
     void renderOwn(RenderContext& ctx) const override;
 
-private:
+  private:
     double w_, h_;
     Stage* stage_ = nullptr;
     bool arrowDown_ = true;

@@ -69,7 +69,8 @@ void Clock::dispatch(const std::function<void()>& fn) {
 }
 
 Timer::Timer(Clock& clock, double delayMs, int repeatCount)
-    : clock_(clock), delay_(std::max<Ticks>(1, Ticks(delayMs * kTicksPerMs + 0.5))),
+    : clock_(clock),
+      delay_(std::max<Ticks>(1, Ticks(delayMs * kTicksPerMs + 0.5))),
       repeat_(repeatCount) {}
 
 Timer::~Timer() {

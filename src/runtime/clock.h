@@ -24,7 +24,7 @@ inline constexpr Ticks kTicksPerFrame = 1000;
 inline constexpr int kFramesPerSecond = 60;
 
 class Clock {
-public:
+  public:
     Clock() = default;
     Clock(const Clock&) = delete;
     Clock& operator=(const Clock&) = delete;
@@ -56,7 +56,7 @@ public:
     // Runs one event and then the afterEvent hooks (used for taps, keys and posted results too).
     void dispatch(const std::function<void()>& fn);
 
-private:
+  private:
     Ticks now_ = 0;
     std::int64_t frames_ = 0;
     TimerId nextId_ = 1;
@@ -70,7 +70,7 @@ private:
 // (0: forever). Starting a running timer neither restarts nor delays it. Destroying the timer stops
 // it; its handlers are registered on `tick` and `complete` with the owner's Scope.
 class Timer {
-public:
+  public:
     Timer(Clock& clock, double delayMs, int repeatCount = 0);
     ~Timer();
     Timer(const Timer&) = delete;
@@ -86,7 +86,7 @@ public:
     Signal<> tick;
     Signal<> complete;
 
-private:
+  private:
     void arm();
     void fire();
     Clock& clock_;

@@ -6,7 +6,7 @@
 namespace rt {
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual void keepAwake() { awake_ = true; }
     bool keptAwake() const { return awake_; }
@@ -28,7 +28,7 @@ public:
     // The last address given to openUrl (tests and the headless runner read it).
     std::string lastOpenedUrl;
 
-private:
+  private:
     bool awake_ = false;
     bool quitRequested_ = false;
     bool busy_ = false;

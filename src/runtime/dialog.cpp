@@ -84,12 +84,16 @@ Dialog::Dialog(Stage& stage, const std::string& title, const std::string& messag
     }
 }
 
-Dialog::~Dialog() { removeFromParent(); }
+Dialog::~Dialog() {
+    removeFromParent();
+}
 
 void Dialog::show() {
     if (auto self = weak_from_this().lock()) stage_.overlayLayer().addChild(self);
 }
 
-void Dialog::close() { removeFromParent(); }
+void Dialog::close() {
+    removeFromParent();
+}
 
 }  // namespace rt

@@ -14,7 +14,7 @@ namespace rt {
 class Stage;
 
 class Dialog : public Group {
-public:
+  public:
     // Buttons get the ids "dialogButton1", "dialogButton2" ... in the order given.
     Dialog(Stage& stage, const std::string& title, const std::string& message,
            const std::vector<std::string>& buttons);
@@ -26,7 +26,7 @@ public:
     // The index of the button that was tapped; the dialog has closed itself before this runs.
     Signal<int> answered;
 
-private:
+  private:
     Stage& stage_;
     Scope scope_;
 };

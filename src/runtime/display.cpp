@@ -26,7 +26,8 @@ Matrix DisplayObject::globalMatrix() const {
 
 static Rect transformedBounds(const Rect& r, const Matrix& m) {
     if (r.empty()) return {};
-    const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+    const Point corners[4] = {
+        {r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (auto c : corners) {
         const Point p = m.apply(c);
@@ -45,7 +46,9 @@ static Rect unite(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
 }
 
-Rect DisplayObject::stageBounds() const { return transformedBounds(contentBounds(), globalMatrix()); }
+Rect DisplayObject::stageBounds() const {
+    return transformedBounds(contentBounds(), globalMatrix());
+}
 
 bool DisplayObject::visibleOnStage() const {
     const DisplayObject* o = this;
@@ -60,7 +63,9 @@ Group::~Group() {
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
-void Group::addChild(const DisplayPtr& child) { addChildAt(child, children_.size()); }
+void Group::addChild(const DisplayPtr& child) {
+    addChildAt(child, children_.size());
+}
 
 void Group::addChildAt(const DisplayPtr& child, size_t index) {
     if (!child || child.get() == this) return;
@@ -98,7 +103,9 @@ Rect Group::contentBounds() const {
     return r;
 }
 
-bool Group::hitsLocal(Point p) const { return ownBounds().contains(p); }
+bool Group::hitsLocal(Point p) const {
+    return ownBounds().contains(p);
+}
 
 DisplayObject* Group::hitTest(Point p) {
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {

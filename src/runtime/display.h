@@ -18,7 +18,7 @@ class Group;
 class RenderContext;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject() = default;
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -63,7 +63,7 @@ public:
     // Draws own content (children are drawn by Group). The context's transform is this object's.
     virtual void render(RenderContext& ctx) const = 0;
 
-private:
+  private:
     friend class Group;
     Group* parent_ = nullptr;
 };
@@ -71,7 +71,7 @@ private:
 using DisplayPtr = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
-public:
+  public:
     ~Group() override;
     // Adds on top; a child that is already here moves to the top. A child of another group moves.
     void addChild(const DisplayPtr& child);
@@ -91,19 +91,19 @@ public:
     // point given in this group's coordinates.
     DisplayObject* hitTest(Point p);
 
-protected:
+  protected:
     // Own content drawn below the children (views with a background override it).
     virtual Rect ownBounds() const { return {}; }
     virtual void renderOwn(RenderContext&) const {}
 
-private:
+  private:
     std::vector<DisplayPtr> children_;
 };
 
 // Pixel data: a surface with an alpha channel or an opaque one. New bitmaps start filled with
 // opaque white, as the piece textures rely on.
 class BitmapData {
-public:
+  public:
     BitmapData(int width, int height, bool transparent = true, std::uint32_t argb = 0xFFFFFFFF);
     ~BitmapData();
     BitmapData(const BitmapData&) = delete;
@@ -123,7 +123,7 @@ public:
     // The cairo surface behind it (renderer use).
     void* surface() const { return surface_; }
 
-private:
+  private:
     int width_, height_;
     bool transparent_;
     void* surface_;  // cairo_surface_t*
@@ -135,7 +135,7 @@ class ShapeSprite;
 
 // Vector drawing commands, replayed on every render.
 class Shape : public DisplayObject {
-public:
+  public:
     void clear();
     // thickness 0 is a hairline: one screen pixel at any scale. Negative thickness: no outline.
     void lineStyle(double thickness, std::uint32_t rgb = 0, double alpha = 1);
@@ -154,7 +154,17 @@ public:
     void render(RenderContext& ctx) const override;
 
     struct Command {
-        enum Kind { LineStyle, Fill, BitmapFill, EndFill, MoveTo, LineTo, Rect, RoundRect, Circle } kind;
+        enum Kind {
+            LineStyle,
+            Fill,
+            BitmapFill,
+            EndFill,
+            MoveTo,
+            LineTo,
+            Rect,
+            RoundRect,
+            Circle
+        } kind;
         double v[5] = {0, 0, 0, 0, 0};
         std::uint32_t color = 0;
         BitmapPtr bitmap;
@@ -163,7 +173,7 @@ public:
     };
     const std::vector<Command>& commands() const { return commands_; }
 
-private:
+  private:
     std::vector<Command> commands_;
     // The drawn shape as last shown, reused while its on-screen transform stays (renderer use).
     mutable std::shared_ptr<ShapeSprite> sprite_;
@@ -171,7 +181,7 @@ private:
 
 // A still picture from assets/pictures/<name>.svg, or a bitmap. Registration point: top-left.
 class Image : public DisplayObject {
-public:
+  public:
     Image() = default;
     explicit Image(std::string picture) { setPicture(std::move(picture)); }
     explicit Image(BitmapPtr bitmap) : bitmap_(std::move(bitmap)) {}
@@ -189,7 +199,7 @@ public:
     Rect contentBounds() const override;
     void render(RenderContext& ctx) const override;
 
-private:
+  private:
     std::string picture_;
     BitmapPtr bitmap_;
     double forcedW_ = 0, forcedH_ = 0;
@@ -201,7 +211,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A line (or wrapped lines, when width is set) of text through pango.
 class Label : public DisplayObject {
-public:
+  public:
     Label() = default;
     explicit Label(std::string text) : text(std::move(text)) {}
 
@@ -226,7 +236,7 @@ class Clock;
 // A library clip from assets/clips/<name>/: a timeline of frames plus named sub-clips whose
 // transform (rotation about their pivot, alpha, visibility) can be set.
 class Clip : public Group {
-public:
+  public:
     explicit Clip(std::string name);
     const std::string& name() const { return name_; }
 
@@ -240,11 +250,11 @@ public:
     // A named sub-clip (a child of this group), or nullptr when the clip has none of that name.
     DisplayObject* part(const std::string& name) const;
 
-protected:
+  protected:
     Rect ownBounds() const override;
     void renderOwn(RenderContext& ctx) const override;
 
-private:
+  private:
     struct Data;
     std::string name_;
     std::shared_ptr<const Data> data_;

@@ -53,7 +53,7 @@ struct SignalCore {
 
 // Owns registrations. Destroying (or clear()-ing) a Scope removes every handler it registered.
 class Scope {
-public:
+  public:
     Scope() = default;
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -66,7 +66,7 @@ public:
             if (auto core = r.core.lock()) core->removeKey(r.key);
     }
 
-private:
+  private:
     template <class...>
     friend class Signal;
     struct Registration {
@@ -86,7 +86,7 @@ private:
 
 template <class... Args>
 class Signal {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Signal() : core_(std::make_shared<Core>()) {}
@@ -149,7 +149,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         HandlerKey key;
         std::shared_ptr<Handler> fn;
@@ -164,7 +164,8 @@ private:
         std::vector<OwnerRef> owners;
         unsigned generation = 0;
         typename std::vector<Slot>::iterator find(const HandlerKey& key) {
-            return std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.key == key; });
+            return std::find_if(slots.begin(), slots.end(),
+                                [&](const Slot& s) { return s.key == key; });
         }
         void removeKey(const HandlerKey& key) override {
             std::erase_if(slots, [&](const Slot& s) { return s.key == key; });

@@ -27,8 +27,8 @@ struct Matrix {
     }
     // this, then m (m applied after this).
     Matrix then(const Matrix& m) const {
-        return {a * m.a + b * m.c,          a * m.b + b * m.d,          c * m.a + d * m.c,
-                c * m.b + d * m.d,          tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
+        return {a * m.a + b * m.c, a * m.b + b * m.d,          c * m.a + d * m.c,
+                c * m.b + d * m.d, tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Matrix inverted() const {

@@ -33,7 +33,9 @@ bool parseInt(const std::string& s, long long& out) {
     return ec == std::errc() && ptr == end;
 }
 
-std::string ok() { return R"({"ok":true})"; }
+std::string ok() {
+    return R"({"ok":true})";
+}
 
 bool isInside(const DisplayObject* inner, const DisplayObject* outer) {
     for (const DisplayObject* o = inner; o; o = o->parent())
@@ -127,7 +129,9 @@ std::string HeadlessRunner::execute(const std::string& rawLine) {
         JsonWriter j;
         j.beginObject().key("sounds").beginArray();
         for (auto& e : p_.sound->takeLog())
-            j.beginObject().field(e.kind == SoundEvent::Started ? "started" : "stopped", e.name).endObject();
+            j.beginObject()
+                .field(e.kind == SoundEvent::Started ? "started" : "stopped", e.name)
+                .endObject();
         j.endArray().endObject();
         return j.str();
     }

@@ -20,7 +20,7 @@ struct RunnerHooks {
 };
 
 class HeadlessRunner {
-public:
+  public:
     HeadlessRunner(Platform& platform, RunnerHooks hooks);
     // Runs every command of `in`; returns the exit code (0, or 2 when any command failed).
     int run(std::istream& in, std::ostream& out);
@@ -29,7 +29,7 @@ public:
     bool quitRequested() const { return quit_; }
     bool hadError() const { return hadError_; }
 
-private:
+  private:
     std::string error(const std::string& message);
     std::string tapControl(const std::string& id);
     std::string tapPoint(Point p);

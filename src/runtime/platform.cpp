@@ -12,12 +12,17 @@ std::mt19937_64& rng() {
 }
 }  // namespace
 
-double randomUnit() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
+double randomUnit() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng());
+}
 
-void seedRandom(std::uint64_t seed) { rng().seed(seed); }
+void seedRandom(std::uint64_t seed) {
+    rng().seed(seed);
+}
 
 Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
-    : options(opts), stage(opts.width, opts.height),
+    : options(opts),
+      stage(opts.width, opts.height),
       device(dev ? std::move(dev) : std::make_unique<Device>()) {
     std::uint64_t seed = options.seed;
     if (seed == 0)

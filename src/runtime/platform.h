@@ -18,15 +18,15 @@
 namespace rt {
 
 struct PlatformOptions {
-    int width = 480, height = 800;        // logical screen
-    std::optional<int> dpi;               // runtime density; default: class nearest 160*w/480
-    std::optional<double> screenDpi;      // physical; default: the monitor's (headless: 160)
+    int width = 480, height = 800;    // logical screen
+    std::optional<int> dpi;           // runtime density; default: class nearest 160*w/480
+    std::optional<double> screenDpi;  // physical; default: the monitor's (headless: 160)
     bool headless = false;
-    std::uint64_t seed = 0;               // 0: from the time (headless: 1)
+    std::uint64_t seed = 0;  // 0: from the time (headless: 1)
 };
 
 class Platform {
-public:
+  public:
     explicit Platform(const PlatformOptions& options, std::unique_ptr<Device> device = nullptr);
     ~Platform();
 
@@ -46,7 +46,7 @@ public:
     void bringToForeground();
     bool inBackground() const { return background_; }
 
-private:
+  private:
     bool background_ = false;
 };
 

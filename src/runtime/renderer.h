@@ -11,7 +11,7 @@ namespace rt {
 enum class RenderQuality { High, Low };
 
 class RenderContext {
-public:
+  public:
     RenderContext(cairo_t* cr, RenderQuality quality) : cr_(cr), quality_(quality) {}
     cairo_t* cairo() const { return cr_; }
     RenderQuality quality() const { return quality_; }
@@ -20,7 +20,7 @@ public:
     // Draws `obj` with its transform, alpha and visibility applied (used by Group for children).
     void drawObject(const DisplayObject& obj);
 
-private:
+  private:
     cairo_t* cr_;
     RenderQuality quality_;
 };

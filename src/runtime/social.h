@@ -23,7 +23,7 @@ struct SocialResponse {
 };
 
 class Social {
-public:
+  public:
     virtual ~Social() = default;
 
     virtual bool isSupported() const = 0;
@@ -37,7 +37,8 @@ public:
     virtual void graphRequest(const std::string& path) = 0;
     virtual void requestFriends() = 0;
     virtual void showTweetSheet(const std::string& text) = 0;
-    virtual void showEmailComposer(const std::string& subject, const std::vector<std::string>& recipients,
+    virtual void showEmailComposer(const std::string& subject,
+                                   const std::vector<std::string>& recipients,
                                    const std::string& body, bool html) = 0;
 
     Signal<> loggedIn;
@@ -48,7 +49,7 @@ public:
 
 // This build's component on a desktop without the network's SDK: not supported, does nothing.
 class UnsupportedSocial : public Social {
-public:
+  public:
     bool isSupported() const override { return false; }
     void init(const std::string&, const std::string&) override {}
     bool isLoggedIn() const override { return false; }

@@ -15,14 +15,14 @@ class Clock;
 // One playing sound. Stopping it (or destroying it) silences it; `soundComplete` fires when it
 // has played to its end without being stopped.
 class SoundChannel {
-public:
+  public:
     virtual ~SoundChannel() = default;
     virtual void stop() = 0;
     virtual bool playing() const = 0;
     const std::string& name() const { return name_; }
     Signal<> soundComplete;
 
-protected:
+  protected:
     explicit SoundChannel(std::string name) : name_(std::move(name)) {}
     std::string name_;
 };
@@ -33,7 +33,7 @@ struct SoundEvent {
 };
 
 class SoundSystem {
-public:
+  public:
     virtual ~SoundSystem() = default;
     // Plays assets/sounds/<name> from the start, `loops` times in all (0 and 1: once).
     virtual std::unique_ptr<SoundChannel> play(const std::string& name, int loops = 0) = 0;
@@ -44,7 +44,7 @@ public:
     std::vector<SoundEvent> takeLog() { return std::exchange(log_, {}); }
     void record(SoundEvent::Kind k, const std::string& name) { log_.push_back({k, name}); }
 
-private:
+  private:
     std::vector<SoundEvent> log_;
 };
 

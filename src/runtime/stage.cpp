@@ -11,16 +11,22 @@ static DisplayPtr sharedOf(Group* parent, DisplayObject* obj) {
 }
 
 Stage::Stage(int width, int height)
-    : width_(width), height_(height), root_(std::make_shared<Group>()),
-      views_(std::make_shared<Group>()), transitions_(std::make_shared<Group>()),
-      callouts_(std::make_shared<Group>()), overlays_(std::make_shared<Group>()) {
+    : width_(width),
+      height_(height),
+      root_(std::make_shared<Group>()),
+      views_(std::make_shared<Group>()),
+      transitions_(std::make_shared<Group>()),
+      callouts_(std::make_shared<Group>()),
+      overlays_(std::make_shared<Group>()) {
     root_->addChild(views_);
     root_->addChild(transitions_);
     root_->addChild(callouts_);
     root_->addChild(overlays_);
 }
 
-DisplayObject* Stage::topmostAt(Point p) { return root_->hitTest(p); }
+DisplayObject* Stage::topmostAt(Point p) {
+    return root_->hitTest(p);
+}
 
 void Stage::dispatchClick(DisplayObject* target) {
     // Hold the whole chain first: a handler may remove (and so release) objects of the tree.

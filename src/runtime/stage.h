@@ -10,7 +10,7 @@
 namespace rt {
 
 class Stage {
-public:
+  public:
     Stage(int width, int height);
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
@@ -29,7 +29,8 @@ public:
     void setQuality(RenderQuality q) { quality_ = q; }
 
     // A full press-and-release at a point: the topmost visible hit and its ancestors get `click`.
-    // Returns false when nothing took it. While `inputBlocked` (a view transition), taps are dropped.
+    // Returns false when nothing took it. While `inputBlocked` (a view transition), taps are
+    // dropped.
     bool tap(Point p);
     // Press and release separately (the window): a click happens when both land on one object.
     void press(Point p);
@@ -46,7 +47,7 @@ public:
 
     void render(cairo_t* cr) const { renderTree(cr, *root_, quality_); }
 
-private:
+  private:
     void dispatchClick(DisplayObject* target);
     int width_, height_;
     std::shared_ptr<Group> root_, views_, transitions_, callouts_, overlays_;

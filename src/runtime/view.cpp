@@ -15,7 +15,8 @@ void View::renderOwn(RenderContext& rc) const {
     if (backgroundColor < 0 || !ctx.stage) return;
     cairo_t* cr = rc.cairo();
     const auto c = static_cast<unsigned long>(backgroundColor);
-    cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+    cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                         (c & 255) / 255.0);
     cairo_rectangle(cr, 0, 0, ctx.stage->width(), ctx.stage->height());
     cairo_fill(cr);
 }

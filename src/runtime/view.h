@@ -19,7 +19,7 @@ struct BackKeyEvent {
 };
 
 class View : public Group {
-public:
+  public:
     explicit View(Context& ctx) : ctx(ctx) {}
     ~View() override = default;
 
@@ -30,8 +30,8 @@ public:
     Scope scope;
 
     // Lifecycle, in this order: preinitialize, creationComplete and addedToStage when the view is
-    // pushed (before the transition), viewActivate when the transition has ended; viewDeactivate when
-    // another view covers it or it is being removed.
+    // pushed (before the transition), viewActivate when the transition has ended; viewDeactivate
+    // when another view covers it or it is being removed.
     Signal<> preinitialize;
     Signal<> creationComplete;
     Signal<> addedToStage;
@@ -49,7 +49,7 @@ public:
     // A full-screen background colour drawn under the children (-1: none).
     long backgroundColor = -1;
 
-protected:
+  protected:
     Rect ownBounds() const override;
     void renderOwn(RenderContext& ctx) const override;
 };

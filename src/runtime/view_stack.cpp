@@ -31,9 +31,13 @@ void ViewStack::pushView(const std::string& name, std::any data, Transition t) {
     queue_.push_back({Op::Push, name, std::move(data), t});
 }
 
-void ViewStack::popView(Transition t) { queue_.push_back({Op::Pop, {}, {}, t}); }
+void ViewStack::popView(Transition t) {
+    queue_.push_back({Op::Pop, {}, {}, t});
+}
 
-void ViewStack::popAll(Transition t) { queue_.push_back({Op::PopAll, {}, {}, t}); }
+void ViewStack::popAll(Transition t) {
+    queue_.push_back({Op::PopAll, {}, {}, t});
+}
 
 void ViewStack::backKey() {
     View* v = activeView();
@@ -56,7 +60,8 @@ void ViewStack::hideTop() {
     View& top = *views_.back();
     if (!top.parent()) return;
     top.viewDeactivate.emit();
-    if (!leavingPicture_ && snapshot && transition_ != Transition::None) leavingPicture_ = snapshot(top);
+    if (!leavingPicture_ && snapshot && transition_ != Transition::None)
+        leavingPicture_ = snapshot(top);
     top.removeFromParent();
 }
 
@@ -113,9 +118,9 @@ void ViewStack::commit() {
     if (top && !top->parent()) stage_.viewLayer().addChild(top);
     if (top && top != shownAtStart_.lock()) {
         const bool slide = transition_ != Transition::None && somethingWasShown;
-        slideForward_ = transition_ == Transition::SlideLeft  ? true
+        slideForward_ = transition_ == Transition::SlideLeft    ? true
                         : transition_ == Transition::SlideRight ? false
-                                                                 : forward_;
+                                                                : forward_;
         if (slide) {
             leaving_ = leavingPicture_;
             if (leaving_) stage_.transitionLayer().addChild(leaving_);
@@ -140,7 +145,8 @@ void ViewStack::onFrame() {
         finishTransition();
         return;
     }
-    const double p = double(clock_.now() - transitionStart_) / double(transitionEnd_ - transitionStart_);
+    const double p =
+        double(clock_.now() - transitionStart_) / double(transitionEnd_ - transitionStart_);
     const double eased = 1 - std::pow(1 - p, 3);
     const double w = stage_.width();
     const double dir = slideForward_ ? -1 : 1;

@@ -22,7 +22,7 @@ enum class Transition { Default, SlideLeft, SlideRight, None };
 using ViewFactory = std::function<std::unique_ptr<View>(Context&)>;
 
 class ViewStack {
-public:
+  public:
     ViewStack(Context& ctx, Clock& clock, Stage& stage);
     ~ViewStack();
 
@@ -50,7 +50,7 @@ public:
     // Duration of a slide, ms.
     double slideMs = 300;
 
-private:
+  private:
     struct Op {
         enum Kind { Push, Pop, PopAll } kind;
         std::string name;

@@ -252,7 +252,9 @@ class WindowLoop {
 
 }  // namespace
 
-bool windowAvailable(std::string& why) { return startSdlVideo(why); }
+bool windowAvailable(std::string& why) {
+    return startSdlVideo(why);
+}
 
 int runWindow(Platform& platform) {
     std::string error;

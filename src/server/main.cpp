@@ -30,7 +30,9 @@ int usage() {
                  " [--picture-base URL] [--verify-url URL]\n"
                  "  defaults: --listen 127.0.0.1:8080 --db scores.db"
                  " --picture-base https://graph.facebook.com/\n"
-                 "            --verify-url " << kDefaultVerifyUrl << "\n"
+                 "            --verify-url "
+              << kDefaultVerifyUrl
+              << "\n"
                  "  the verifier is asked the URL with access_token=TOKEN added to its query\n"
                  "  and must answer a JSON object whose \"id\" is the uploaded fbId\n";
     return 2;
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
         scores::ScoreStore store(db);
         scores::GraphTokenVerifier verifier(verifyUrl);
         scores::ScoreService service(store, verifier, pictureBase);
-        scores::HttpServer server([&](const scores::HttpRequestIn& r) { return service.handle(r); });
+        scores::HttpServer server(
+            [&](const scores::HttpRequestIn& r) { return service.handle(r); });
         std::string error;
         if (!server.start(listen, error)) {
             std::cerr << "kalvorin-score-server: " << error << "\n";

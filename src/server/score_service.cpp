@@ -67,11 +67,21 @@ std::string xmlEscape(const std::string& text) {
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 if ((c < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || c == 0x7F)
                     out += '?';
@@ -135,9 +145,12 @@ HttpResponseOut ScoreService::upload(const std::map<std::string, std::string>& f
     if (p.points > limits_.maxPoints) return bad(400, "fbPoints is out of range");
     // Asked without the store's lock, so that a slow verifier holds up no one else's request.
     switch (verifier_.verify(p.id, get("fbToken"))) {
-        case Verdict::Confirmed: break;
-        case Verdict::Refused: return bad(403, "the token does not belong to fbId");
-        case Verdict::Unavailable: return bad(503, "the token cannot be checked now");
+        case Verdict::Confirmed:
+            break;
+        case Verdict::Refused:
+            return bad(403, "the token does not belong to fbId");
+        case Verdict::Unavailable:
+            return bad(503, "the token cannot be checked now");
     }
     std::lock_guard lock(mutex_);
     store_.upload(p);

@@ -12,10 +12,12 @@
 #include "runtime/view_stack.h"
 
 KalvorHomeView::KalvorHomeView(rt::Context& c)
-    : View(c), background(std::make_shared<rt::Image>("bg2")),
+    : View(c),
+      background(std::make_shared<rt::Image>("bg2")),
       myImage(std::make_shared<rt::Image>("play")),
       myImage2(std::make_shared<rt::Image>("trophies")),
-      myImage4(std::make_shared<rt::Image>("facebook")), uiCompLoading(std::make_shared<rt::Group>()),
+      myImage4(std::make_shared<rt::Image>("facebook")),
+      uiCompLoading(std::make_shared<rt::Group>()),
       uiCompAni1(std::make_shared<rt::Group>()) {
     backgroundColor = 0x3a2416;
     myImage->id = "myImage";
@@ -65,7 +67,8 @@ void KalvorHomeView::view1_creationCompleteHandler() {
     uiCompAni1->addChild(animation1);
 
     ctx.store->set(progress::kActive, "yes");
-    if (!rt::isSet(ctx.store->get(progress::kSound))) ctx.store->set(progress::kSound, progress::kSoundOn);
+    if (!rt::isSet(ctx.store->get(progress::kSound)))
+        ctx.store->set(progress::kSound, progress::kSoundOn);
 }
 
 void KalvorHomeView::button1_clickHandler() {
@@ -91,7 +94,9 @@ void KalvorHomeView::loadLevels() {
     ctx.views->pushView("chooseLevel");
 }
 
-void KalvorHomeView::loadTrophies() { ctx.views->pushView("trophies"); }
+void KalvorHomeView::loadTrophies() {
+    ctx.views->pushView("trophies");
+}
 
 void KalvorHomeView::callout3_clickHandler() {
     if (ctx.settings) ctx.device->openUrl(ctx.settings->get("social_page"));

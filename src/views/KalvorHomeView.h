@@ -9,7 +9,7 @@
 #include "runtime/view.h"
 
 class KalvorHomeView : public rt::View {
-public:
+  public:
     explicit KalvorHomeView(rt::Context& ctx);
     ~KalvorHomeView() override;
     std::string viewName() const override { return "KalvorHomeView"; }
@@ -27,7 +27,7 @@ public:
     std::shared_ptr<rt::Clip> loaderKalvorin, animation1;
     std::unique_ptr<rt::Timer> LoadingTimer;
 
-private:
+  private:
     void coveredHandler();
     void layout();
 };

@@ -12,8 +12,10 @@ constexpr double kGap = 18;
 }  // namespace
 
 MyCallout::MyCallout(rt::Context& ctx)
-    : rt::Callout(2 * kIcon + kGap, kIcon), img1(std::make_shared<rt::Image>()),
-      img2(std::make_shared<rt::Image>("zurueck_btn")), ctx_(ctx) {
+    : rt::Callout(2 * kIcon + kGap, kIcon),
+      img1(std::make_shared<rt::Image>()),
+      img2(std::make_shared<rt::Image>("zurueck_btn")),
+      ctx_(ctx) {
     color = 0x996600;
     backgroundAlpha = 1;
     // hgroup2: the two icons side by side.
@@ -44,7 +46,9 @@ void MyCallout::callout1_initializeHandler() {
     // Any other value leaves the icon without a picture.
 }
 
-void MyCallout::img1_ownClickHandler() { close(); }
+void MyCallout::img1_ownClickHandler() {
+    close();
+}
 
 void MyCallout::img2_ownClickHandler() {
     img2_clickHandler();

@@ -12,7 +12,7 @@
 #include "runtime/display.h"
 
 class MyCallout : public rt::Callout {
-public:
+  public:
     explicit MyCallout(rt::Context& ctx);
 
     // The sound icon and the back button; owners add their own click handlers to them.
@@ -28,7 +28,7 @@ public:
     void callout1_initializeHandler();
     void img2_clickHandler();
 
-private:
+  private:
     void img1_ownClickHandler();
     void img2_ownClickHandler();
 

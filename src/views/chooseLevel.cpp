@@ -5,8 +5,8 @@
 #include "app/progress_keys.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
-#include "runtime/settings/settings.h"
 #include "runtime/json.h"
+#include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
 #include "runtime/store/readings.h"
@@ -339,7 +339,7 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
         // An answer without a profile has nobody to upload.
         if (response.profiles.empty()) return;
         fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text,
-                                                    *ctx.social);
+                                                   *ctx.social);
         srvSendFBData.send(fbFields.form());
     }
     if (response.path == "me/friends") {

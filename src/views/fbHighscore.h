@@ -9,10 +9,9 @@
 // "noFriends" (the label when the server knows none), "myName", "myPicture", "myPoints".
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "runtime/clock.h"
 #include "runtime/display.h"

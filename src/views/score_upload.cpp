@@ -19,7 +19,8 @@ UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& 
     f.fbUsername = me.name;
     f.fbPoints = points;
     f.fbEmail = me.email;
-    if (auto it = me.properties.find("locale"); it != me.properties.end()) f.fbLocation = it->second;
+    if (auto it = me.properties.find("locale"); it != me.properties.end())
+        f.fbLocation = it->second;
     f.fbGender = me.gender;
     f.fbToken = session.accessToken();
     return f;

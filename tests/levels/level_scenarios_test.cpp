@@ -58,7 +58,8 @@ TEST(LevelScenarios, EveryLevelIsWonByItsScriptWithItsWrites) {
             0u);
         EXPECT_GE(store["punktelvl" + N].num(), 1) << "level " << n;
         EXPECT_LE(store["punktelvl" + N].num(), 3) << "level " << n;
-        EXPECT_EQ(state["level"]["drops"].num(), kalvorin::LevelTable::instance().row(n).dropsRequired)
+        EXPECT_EQ(state["level"]["drops"].num(),
+                  kalvorin::LevelTable::instance().row(n).dropsRequired)
             << "level " << n;
     }
 }

@@ -41,9 +41,8 @@ TEST(Signal, HandlerAddedDuringDispatchWaitsForTheNextOne) {
     rt::Scope scope;
     rt::Signal<> s;
     int late = 0;
-    s.add(scope, rt::HandlerKey::token(&s, 1), [&] {
-        s.add(scope, rt::HandlerKey::token(&s, 2), [&] { ++late; });
-    });
+    s.add(scope, rt::HandlerKey::token(&s, 1),
+          [&] { s.add(scope, rt::HandlerKey::token(&s, 2), [&] { ++late; }); });
     s.emit();
     EXPECT_EQ(late, 0);
     s.emit();

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class NamedView : public rt::View {
-public:
+  public:
     NamedView(rt::Context& c, std::string name) : View(c), name_(std::move(name)) {
         preinitialize.add(scope, rt::HandlerKey::token(this, 1), [this] { note("preinit"); });
         creationComplete.add(scope, rt::HandlerKey::token(this, 2), [this] { note("created"); });
@@ -25,7 +25,7 @@ public:
     ~NamedView() override { note("destroyed"); }
     std::string viewName() const override { return name_; }
 
-private:
+  private:
     void note(const std::string& what) { g_log.push_back(name_ + ":" + what); }
     std::string name_;
 };
@@ -40,7 +40,8 @@ struct Fixture : ::testing::Test {
         ctx.stage = &stage;
         ctx.views = &views;
         for (std::string n : {"A", "B", "C"})
-            views.registerView(n, [n](rt::Context& c) { return std::make_unique<NamedView>(c, n); });
+            views.registerView(n,
+                               [n](rt::Context& c) { return std::make_unique<NamedView>(c, n); });
         g_log.clear();
     }
     std::vector<std::string> names() const {
@@ -79,7 +80,8 @@ TEST_F(ViewStackTest, LifecycleOrderAndActivationAfterTheSlide) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"A:preinit", "A:created", "A:added", "A:activate"}));
     g_log.clear();
     act([&] { views.pushView("B"); });
-    EXPECT_EQ(g_log, (std::vector<std::string>{"A:deactivate", "B:preinit", "B:created", "B:added"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"A:deactivate", "B:preinit", "B:created", "B:added"}));
     g_log.clear();
     clock.advanceMs(views.slideMs + 20);
     EXPECT_EQ(g_log, (std::vector<std::string>{"B:activate"}));

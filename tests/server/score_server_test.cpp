@@ -27,8 +27,12 @@ std::string form(const rt::FormFields& fields) {
 
 rt::FormFields player(const std::string& id, const std::string& name, const std::string& points,
                       const std::string& token) {
-    return {{"fbId", id},           {"fbUsername", name},    {"fbPoints", points},
-            {"fbEmail", "a@b.test"}, {"fbLocation", "de_DE"}, {"fbGender", "female"},
+    return {{"fbId", id},
+            {"fbUsername", name},
+            {"fbPoints", points},
+            {"fbEmail", "a@b.test"},
+            {"fbLocation", "de_DE"},
+            {"fbGender", "female"},
             {"fbToken", token}};
 }
 
@@ -39,7 +43,8 @@ struct Row {
 std::vector<Row> rows(const pugi::xml_node& answer) {
     std::vector<Row> out;
     for (pugi::xml_node u : answer.children("fbuser"))
-        out.push_back({u.child("username").text().as_string(), u.child("picture").text().as_string(),
+        out.push_back({u.child("username").text().as_string(),
+                       u.child("picture").text().as_string(),
                        u.child("points").text().as_string()});
     return out;
 }
@@ -73,8 +78,9 @@ TEST(ScoreService, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
     EXPECT_EQ(r[2].username, "C");
 
     // A second upload of an id replaces its total; the table is still there.
-    ASSERT_EQ(s.service.handle(post("/k/upload", form(player("3", "C", "90", "token-of-3")))).status,
-              200);
+    ASSERT_EQ(
+        s.service.handle(post("/k/upload", form(player("3", "C", "90", "token-of-3")))).status,
+        200);
     EXPECT_EQ(rows(s.friends("1,2,3"))[0].points, "90");
     EXPECT_EQ(s.store.find("1")->username, sqlName);
 }
@@ -102,7 +108,8 @@ TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
         {post("/k/upload", "fbId=%zz&fbPoints=1"), 400},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.service.handle(c.request).status, c.status) << c.request.path << " " << c.request.body;
+        EXPECT_EQ(s.service.handle(c.request).status, c.status)
+            << c.request.path << " " << c.request.body;
     EXPECT_FALSE(s.store.find("1").has_value());
 }
 
@@ -186,7 +193,7 @@ TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
         {200, R"({"data":{"id":"1"}})", 0, 503},  // an answer that names no one
         {200, "<html>1</html>", 0, 503},
         {500, R"({"id":"1"})", 0, 503},
-        {302, "", 0, 503},  // redirects are not followed
+        {302, "", 0, 503},                 // redirects are not followed
         {200, R"({"id":"1"})", 600, 503},  // no answer in time
     };
     for (const Case& c : cases) {
@@ -260,7 +267,8 @@ TEST_F(ClientAgainstServer, FailuresAreReportedAsFailures) {
         {{server.base() + "/friends", {}, false}, "a 405 for a GET"},
         {{"file:///etc/passwd", {}, false}, "a scheme other than http(s)"},
         {{"ftp://127.0.0.1/x", {}, false}, "ftp"},
-        {{server.base() + "/friends", {{"fbFacebookIds", ""}}, true, 10}, "an answer over the limit"},
+        {{server.base() + "/friends", {{"fbFacebookIds", ""}}, true, 10},
+         "an answer over the limit"},
         {{"http://127.0.0.1:1/k/friends", {}, true}, "a closed port"},
     };
     for (const Case& c : cases) {
@@ -269,6 +277,5 @@ TEST_F(ClientAgainstServer, FailuresAreReportedAsFailures) {
         EXPECT_FALSE(r->ok) << c.what;
     }
 }
-
 
 }  // namespace

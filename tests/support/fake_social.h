@@ -11,7 +11,7 @@
 #include "runtime/social.h"
 
 class FakeSocial : public rt::Social {
-public:
+  public:
     bool isSupported() const override { return true; }
     void init(const std::string& appId, const std::string& extra) override {
         calls.push_back("init " + appId + " [" + extra + "]");

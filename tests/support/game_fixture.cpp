@@ -18,12 +18,13 @@ Game::Game(GameOptions opts) : options(std::move(opts)) {
     ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
     registerViews(*platform);
     rt::Social& social = options.social ? *options.social : unsupportedSocial;
-    app = std::make_unique<Kalvorin>(*platform, *store, *settings, KalvorinSettings::from(*settings),
-                                     social, *rating, *ads);
+    app = std::make_unique<Kalvorin>(*platform, *store, *settings,
+                                     KalvorinSettings::from(*settings), social, *rating, *ads);
     rt::RunnerHooks hooks;
     hooks.describeStore = [this](rt::JsonWriter& j) { rt::writeStoredValues(j, store->entries()); };
     hooks.openLevel = [this](int level) {
-        if (level < 1 || level > kalvorin::kLevelCount || !platform->views->knows("LevelView")) return false;
+        if (level < 1 || level > kalvorin::kLevelCount || !platform->views->knows("LevelView"))
+            return false;
         platform->views->popAll();
         platform->views->pushView("LevelView", level);
         return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Kalvorin.h"
 #include "app/KalvorinSettings.h"
@@ -17,12 +18,11 @@
 #include "runtime/social.h"
 #include "runtime/store/store.h"
 #include "support/json_value.h"
-#include <vector>
 
 struct GameOptions {
     rt::PlatformOptions platform = headlessDefaults();
     std::filesystem::path storeFile;  // empty: in memory
-    rt::Social* social = nullptr;      // null: this build's unsupported component
+    rt::Social* social = nullptr;     // null: this build's unsupported component
     std::string storeAppId = "org.kalvorin.game";
     bool launch = true;
 
@@ -35,7 +35,7 @@ struct GameOptions {
 };
 
 class Game {
-public:
+  public:
     explicit Game(GameOptions options = {});
     ~Game();
 

@@ -12,7 +12,8 @@ struct Parser {
         while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     }
     [[noreturn]] void fail(const char* what) {
-        throw std::runtime_error(std::string("json: ") + what + " at " + std::to_string(i) + " in " + s);
+        throw std::runtime_error(std::string("json: ") + what + " at " + std::to_string(i) +
+                                 " in " + s);
     }
     char peek() {
         ws();
@@ -31,11 +32,21 @@ struct Parser {
                 if (i >= s.size()) fail("bad escape");
                 const char e = s[i++];
                 switch (e) {
-                    case 'n': out += '\n'; break;
-                    case 't': out += '\t'; break;
-                    case 'r': out += '\r'; break;
-                    case 'u': out += char(std::strtol(s.substr(i, 4).c_str(), nullptr, 16)); i += 4; break;
-                    default: out += e;
+                    case 'n':
+                        out += '\n';
+                        break;
+                    case 't':
+                        out += '\t';
+                        break;
+                    case 'r':
+                        out += '\r';
+                        break;
+                    case 'u':
+                        out += char(std::strtol(s.substr(i, 4).c_str(), nullptr, 16));
+                        i += 4;
+                        break;
+                    default:
+                        out += e;
                 }
             } else {
                 out += s[i++];
@@ -57,7 +68,10 @@ struct Parser {
                     std::string k = string();
                     expect(':');
                     o[k] = value();
-                    if (peek() == ',') { ++i; continue; }
+                    if (peek() == ',') {
+                        ++i;
+                        continue;
+                    }
                     expect('}');
                     break;
                 }
@@ -71,7 +85,10 @@ struct Parser {
             } else {
                 for (;;) {
                     a.push_back(value());
-                    if (peek() == ',') { ++i; continue; }
+                    if (peek() == ',') {
+                        ++i;
+                        continue;
+                    }
                     expect(']');
                     break;
                 }
@@ -119,7 +136,9 @@ const Json& Json::operator[](const std::string& key) const {
     return it->second;
 }
 
-const Json& Json::operator[](size_t i) const { return arr().at(i); }
+const Json& Json::operator[](size_t i) const {
+    return arr().at(i);
+}
 
 size_t Json::size() const {
     if (auto* a = std::get_if<Array>(&v)) return a->size();

@@ -7,11 +7,10 @@
 
 #include <chrono>
 #include <functional>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include <pugixml.hpp>
 
 #include "server/http_server.h"
 #include "server/score_service.h"
@@ -32,7 +31,8 @@ class LocalScoreServer {
 
     // The friends' answer for the ids, straight from the service (thread-safe: it locks).
     pugi::xml_node friends(const std::string& ids) {
-        scores::HttpRequestIn r{"POST", "/k/friends",
+        scores::HttpRequestIn r{"POST",
+                                "/k/friends",
                                 {{"content-type", "application/x-www-form-urlencoded"}},
                                 "fbFacebookIds=" + ids};
         const std::string body = service.handle(r).body;

@@ -1,5 +1,3 @@
-#include "views/KalvorHomeView.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "support/game_fixture.h"
+#include "views/KalvorHomeView.h"
 
 namespace {
 
@@ -98,7 +97,9 @@ TEST(HomeView, SnapshotShowsTheHomeScreenWithItsBanner) {
     EXPECT_EQ(cairo_image_surface_get_height(png), 800);
     const unsigned char* data = cairo_image_surface_get_data(png);
     const int stride = cairo_image_surface_get_stride(png);
-    auto pixel = [&](int x, int y) { return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4); };
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+    };
     // The banner sits on the bottom 50 px, 320 px wide and centred: its edges differ from the
     // home screen's art just beside it.
     const auto bannerRow = 780, outside = 40, inside = 120;

@@ -29,9 +29,8 @@ rt::SocialResponse friendsOf(std::vector<std::string> ids) {
 class Social : public ::testing::Test {
   protected:
     void SetUp() override {
-        grid = std::make_unique<GridGame>(std::vector<Preset>{num("punkteFuerLevel3", 70),
-                                                              num("punkteFuerLevel9", 30)},
-                                          &social);
+        grid = std::make_unique<GridGame>(
+            std::vector<Preset>{num("punkteFuerLevel3", 70), num("punkteFuerLevel9", 30)}, &social);
         social.clock = &grid->game->platform->clock;
         social.token = server.network.tokenFor("42");
         useServer(server.base());
@@ -80,7 +79,8 @@ TEST_F(Social, LoggedOutPlayerGoesFromTheTapToTheFriendsScreen) {
 
     social.answer(friendsOf({"7", "8"}));
     settle();
-    EXPECT_EQ(grid->stack(), (std::vector<std::string>{"KalvorHomeView", "chooseLevel", "fbHighscore"}));
+    EXPECT_EQ(grid->stack(),
+              (std::vector<std::string>{"KalvorHomeView", "chooseLevel", "fbHighscore"}));
     EXPECT_EQ(std::any_cast<std::vector<std::string>>(grid->top<fbHighscore>().data),
               (std::vector<std::string>{"7", "8"}));
     // The friends' screen's own profile request is no business of the grid any more.
@@ -159,14 +159,14 @@ TEST_F(Social, TrophyFacebookIconLogsInAndUploadsTheTotal) {
 class Friends : public Social {
   protected:
     void push(std::vector<std::string> ids) {
-        grid->game->platform->clock.dispatch([&] {
-            grid->game->platform->views->pushView("fbHighscore", ids);
-        });
+        grid->game->platform->clock.dispatch(
+            [&] { grid->game->platform->views->pushView("fbHighscore", ids); });
         grid->game->frames(1);
     }
     Json state() { return grid->game->state()["friends"]; }
     void upload(const std::string& id, const std::string& name, const std::string& points) {
-        scores::HttpRequestIn r{"POST", "/k/upload",
+        scores::HttpRequestIn r{"POST",
+                                "/k/upload",
                                 {{"content-type", "application/x-www-form-urlencoded"}},
                                 "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
                                     "&fbToken=" + server.network.tokenFor(id)};

@@ -151,7 +151,8 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     if (transfer.overLimit) {
-        result.error = "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
+        result.error =
+            "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
     } else if (code != CURLE_OK) {
         result.error = curl_easy_strerror(code);
     } else if (result.status < 200 || result.status > 299) {

@@ -5,9 +5,8 @@
 // its screen) ends it: an answer that arrives later reaches nobody.
 
 #include <memory>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "runtime/events.h"
 #include "runtime/http/http_client.h"
