@@ -13,6 +13,7 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "views/MyCallout.h"
+#include "views/share_actions.h"
 #include "views/total_points.h"
 
 namespace {
@@ -146,7 +147,7 @@ void chooseLevel::controllHomeButton_creationCompleteHandler() {
     ctx.appActivate.add(scope, this, &chooseLevel::activateApp);
     // Nothing sets this back: from the first grid on, every screen renders in the cheaper mode.
     ctx.stage->setQuality(rt::RenderQuality::Low);
-    pointsLbl->text = rt::numberText(totals::totalPoints(*ctx.store));
+    pointsLbl->text = totals::totalPointsText(*ctx.store);
     pointsFB->click.add(scope, this, &chooseLevel::shareScore);
 }
 
@@ -305,7 +306,7 @@ void chooseLevel::droppedGridTapped() {
 // Sharing the score needs the social network: without it the button does nothing at all (no busy
 // cursor, the music plays on).
 void chooseLevel::shareScore() {
-    if (!ctx.social || !ctx.social->isSupported()) return;
+    if (!share::socialSupported(ctx)) return;
     rt::Social& social = *ctx.social;
     ctx.device->setBusy(true);
     stopMusicIfStarted();
