@@ -203,10 +203,7 @@ void chooseLevel::removeBackgroundListeners() {
 void chooseLevel::img_clickHandler(int level) {
     if (dropped_ || leaving_) return;
     if (level >= 2 && img[level - 1]->alpha != 1) return;
-    leaving_ = true;
-    stopMusicIfStarted();
-    removeBackgroundListeners();
-    stopListeningToSocial();
+    stopForLeaving();
     setNull();
     ctx.views->popAll(kSlideToLevel);
     ctx.views->pushView("LevelView", level);
@@ -224,13 +221,23 @@ void chooseLevel::setNull() {
         for (auto& name : pictures) std::string().swap(name);
 }
 
-void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+// The shared first steps of every way out of the grid.
+void chooseLevel::stopForLeaving() {
     leaving_ = true;
     stopMusicIfStarted();
     removeBackgroundListeners();
     stopListeningToSocial();
+}
+
+// The back key and the callout's back button: the grid gives way to the home screen.
+void chooseLevel::stopForHome() {
+    stopForLeaving();
     myCallout->close();
     timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+}
+
+void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+    stopForHome();
     ctx.views->popView(kSlideBack);
     ctx.views->pushView("KalvorHomeView");
     // The stack's own back action would pop the new home screen again and uncover the old one.
@@ -256,14 +263,12 @@ void chooseLevel::removecallout() {
 }
 
 void chooseLevel::soundManager() {
-    switch (progress::switchSound(*ctx.store)) {
+    switch (myCallout->switchSound()) {
         case progress::SoundSwitch::TurnedOn:
-            myCallout->img1->setPicture(myCallout->soundAn);
             // Whatever "active" holds: the player asked for sound.
             playMusic();
             break;
         case progress::SoundSwitch::TurnedOff:
-            myCallout->img1->setPicture(myCallout->soundAus);
             if (sndChannel1) sndChannel1->stop();
             break;
         case progress::SoundSwitch::Unchanged:
@@ -275,12 +280,7 @@ void chooseLevel::soundManager() {
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.
 void chooseLevel::backView() {
-    leaving_ = true;
-    stopMusicIfStarted();
-    removeBackgroundListeners();
-    stopListeningToSocial();
-    myCallout->close();
-    timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+    stopForHome();
     ctx.views->pushView("KalvorHomeView");
 }
 
