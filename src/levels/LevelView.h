@@ -166,8 +166,14 @@ class LevelView : public rt::View {
     bool tornDown() const { return tornDown_; }
 
   private:
+    // How far the slider carries a piece either way; level rows may narrow it for the small box.
+    static constexpr double kSliderLimit = 56;
+
     void hangPiece(const PieceShape& shape, PieceKind kind);
     void hangLPiece(PieceKind kind);
+    // A body of that shape, scaled to the screen, `left` and `above` the base block's centre
+    // (unscaled px) at the current scroll offset.
+    b2Body* createPieceAt(const PieceShape& shape, double left, double above);
     b2PrismaticJoint* makeSliderJoint(b2Body* piece, double limit, double motorSpeed);
     void bindDrop();
     b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);

@@ -98,13 +98,11 @@ void LevelView::removecallout() {
 }
 
 void LevelView::soundManager() {
-    switch (progress::switchSound(*ctx.store)) {
+    switch (myCallout->switchSound()) {
         case progress::SoundSwitch::TurnedOn:
-            myCallout->img1->setPicture(myCallout->soundAn);
             startMusic();
             break;
         case progress::SoundSwitch::TurnedOff:
-            myCallout->img1->setPicture(myCallout->soundAus);
             if (sndChannel) sndChannel->stop();
             break;
         case progress::SoundSwitch::Unchanged:

@@ -20,7 +20,6 @@ constexpr double kSpawnAbove = 480;
 // The slider hangs from this world point on a horizontal axis.
 const b2Vec2 kSliderAnchor(8.5f, 5.0f);
 const b2Vec2 kSliderAxis(1.0f, 0.0f);
-constexpr double kSliderLimit = 56;
 
 constexpr float kPieceDensity = 20;
 constexpr float kPieceFriction = 1;
@@ -75,27 +74,28 @@ void LevelView::addPiece(PieceKind kind) {
 }
 
 void LevelView::hangPiece(const PieceShape& shape, PieceKind kind) {
-    const double s = curScaleFactor;
     // Raised above everything in the play area, so the new piece draws over the backdrop, the
     // base block and the lamp.
     worldUIContainer->addChild(container);
 
-    rt::BitmapPtr texture = pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
     const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
-    const double x = _smallbox10->x - left * s;
-    const double y = _smallbox10->y - kSpawnAbove * s - scrollOffset();
-    if (shape.isCircle()) {
-        box12 = createCircleBody(x, y, shape.radius * s, std::move(texture));
-    } else {
-        std::vector<rt::Point> scaled;
-        for (const rt::Point& v : shape.vertices) scaled.push_back({v.x * s, v.y * s});
-        box12 = createBody(x, y, scaled, std::move(texture));
-    }
+    box12 = createPieceAt(shape, left, kSpawnAbove);
     tagOf(box12)->kind = std::string(pieceKindName(kind));
 
     const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
     prismaticJoint = makeSliderJoint(box12, limit, shape.initialMotorSpeed);
     bindDrop();
+}
+
+b2Body* LevelView::createPieceAt(const PieceShape& shape, double left, double above) {
+    const double s = curScaleFactor;
+    rt::BitmapPtr texture = pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
+    const double x = _smallbox10->x - left * s;
+    const double y = _smallbox10->y - above * s - scrollOffset();
+    if (shape.isCircle()) return createCircleBody(x, y, shape.radius * s, std::move(texture));
+    std::vector<rt::Point> scaled;
+    for (const rt::Point& v : shape.vertices) scaled.push_back({v.x * s, v.y * s});
+    return createBody(x, y, scaled, std::move(texture));
 }
 
 b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double motorSpeed) {

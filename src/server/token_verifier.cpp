@@ -1,11 +1,10 @@
 #include "server/token_verifier.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cstddef>
 #include <memory>
 
+#include "runtime/http/curl_transfer.h"
 #include "server/score_service.h"
 
 namespace scores {
@@ -14,22 +13,6 @@ namespace {
 
 // The verifier's answer is a small object; anything larger is not one.
 constexpr std::size_t kMaxAnswerBytes = 16 * 1024;
-
-struct Answer {
-    std::string body;
-    bool tooLarge = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* answer = static_cast<Answer*>(user);
-    const size_t n = size * count;
-    if (answer->body.size() + n > kMaxAnswerBytes) {
-        answer->tooLarge = true;
-        return 0;  // ends the transfer
-    }
-    answer->body.append(data, n);
-    return n;
-}
 
 // A reader of just enough JSON to walk one object's members and skip their values.
 class JsonScan {
@@ -168,16 +151,9 @@ Verdict GraphTokenVerifier::verify(const std::string& id, const std::string& tok
     CURL* c = curl.get();
     // The address holds the token: it is handed to libcurl only, which does not print it.
     const std::string address = requestUrl(token);
-    Answer answer;
-    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts_.totalMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    if (curl_easy_perform(c) != CURLE_OK || answer.tooLarge) return Verdict::Unavailable;
+    rt::curl::CappedAnswer answer(kMaxAnswerBytes);
+    rt::curl::setSafeTransfer(c, address, timeouts_.connectMs, timeouts_.totalMs, answer);
+    if (curl_easy_perform(c) != CURLE_OK || answer.overLimit) return Verdict::Unavailable;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status == 400 || status == 401 || status == 403) return Verdict::Refused;

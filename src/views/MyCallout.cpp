@@ -46,6 +46,13 @@ void MyCallout::callout1_initializeHandler() {
     // Any other value leaves the icon without a picture.
 }
 
+progress::SoundSwitch MyCallout::switchSound() {
+    const progress::SoundSwitch change = progress::switchSound(*ctx_.store);
+    if (change == progress::SoundSwitch::TurnedOn) img1->setPicture(soundAn);
+    if (change == progress::SoundSwitch::TurnedOff) img1->setPicture(soundAus);
+    return change;
+}
+
 void MyCallout::img1_ownClickHandler() {
     close();
 }

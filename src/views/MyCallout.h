@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/progress_keys.h"
 #include "runtime/callout.h"
 #include "runtime/context.h"
 #include "runtime/display.h"
@@ -26,6 +27,9 @@ class MyCallout : public rt::Callout {
     void openAbove(const rt::DisplayObject& anchor);
 
     void callout1_initializeHandler();
+    // Switches the stored sound setting and shows its picture on the sound icon; the owner starts
+    // or stops its music by what happened.
+    progress::SoundSwitch switchSound();
     void img2_clickHandler();
 
   private:

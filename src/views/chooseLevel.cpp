@@ -13,6 +13,7 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "views/MyCallout.h"
+#include "views/share_actions.h"
 #include "views/total_points.h"
 
 namespace {
@@ -146,7 +147,7 @@ void chooseLevel::controllHomeButton_creationCompleteHandler() {
     ctx.appActivate.add(scope, this, &chooseLevel::activateApp);
     // Nothing sets this back: from the first grid on, every screen renders in the cheaper mode.
     ctx.stage->setQuality(rt::RenderQuality::Low);
-    pointsLbl->text = rt::numberText(totals::totalPoints(*ctx.store));
+    pointsLbl->text = totals::totalPointsText(*ctx.store);
     pointsFB->click.add(scope, this, &chooseLevel::shareScore);
 }
 
@@ -202,10 +203,7 @@ void chooseLevel::removeBackgroundListeners() {
 void chooseLevel::img_clickHandler(int level) {
     if (dropped_ || leaving_) return;
     if (level >= 2 && img[level - 1]->alpha != 1) return;
-    leaving_ = true;
-    stopMusicIfStarted();
-    removeBackgroundListeners();
-    stopListeningToSocial();
+    stopForLeaving();
     setNull();
     ctx.views->popAll(kSlideToLevel);
     ctx.views->pushView("LevelView", level);
@@ -223,13 +221,23 @@ void chooseLevel::setNull() {
         for (auto& name : pictures) std::string().swap(name);
 }
 
-void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+// The shared first steps of every way out of the grid.
+void chooseLevel::stopForLeaving() {
     leaving_ = true;
     stopMusicIfStarted();
     removeBackgroundListeners();
     stopListeningToSocial();
+}
+
+// The back key and the callout's back button: the grid gives way to the home screen.
+void chooseLevel::stopForHome() {
+    stopForLeaving();
     myCallout->close();
     timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+}
+
+void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
+    stopForHome();
     ctx.views->popView(kSlideBack);
     ctx.views->pushView("KalvorHomeView");
     // The stack's own back action would pop the new home screen again and uncover the old one.
@@ -255,14 +263,12 @@ void chooseLevel::removecallout() {
 }
 
 void chooseLevel::soundManager() {
-    switch (progress::switchSound(*ctx.store)) {
+    switch (myCallout->switchSound()) {
         case progress::SoundSwitch::TurnedOn:
-            myCallout->img1->setPicture(myCallout->soundAn);
             // Whatever "active" holds: the player asked for sound.
             playMusic();
             break;
         case progress::SoundSwitch::TurnedOff:
-            myCallout->img1->setPicture(myCallout->soundAus);
             if (sndChannel1) sndChannel1->stop();
             break;
         case progress::SoundSwitch::Unchanged:
@@ -274,12 +280,7 @@ void chooseLevel::soundManager() {
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.
 void chooseLevel::backView() {
-    leaving_ = true;
-    stopMusicIfStarted();
-    removeBackgroundListeners();
-    stopListeningToSocial();
-    myCallout->close();
-    timerToPreventError.tick.remove(this, &chooseLevel::setAlpha);
+    stopForHome();
     ctx.views->pushView("KalvorHomeView");
 }
 
@@ -305,7 +306,7 @@ void chooseLevel::droppedGridTapped() {
 // Sharing the score needs the social network: without it the button does nothing at all (no busy
 // cursor, the music plays on).
 void chooseLevel::shareScore() {
-    if (!ctx.social || !ctx.social->isSupported()) return;
+    if (!share::socialSupported(ctx)) return;
     rt::Social& social = *ctx.social;
     ctx.device->setBusy(true);
     stopMusicIfStarted();

@@ -85,6 +85,8 @@ class chooseLevel : public rt::View {
     void stopMusicIfStarted();
     void removeBackgroundListeners();
     void stopListeningToSocial();
+    void stopForLeaving();
+    void stopForHome();
     void droppedGridTapped();
 
     // The store keys the set-up reads, made once: the tick reads them every time the grid shows.

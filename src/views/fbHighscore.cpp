@@ -7,24 +7,17 @@
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/view_stack.h"
 #include "views/MyCalloutShare.h"
 #include "views/score_upload.h"
-#include "views/share_texts.h"
+#include "views/share_actions.h"
 #include "views/total_points.h"
 
 namespace {
 
-constexpr double kButton = 64;
-constexpr double kBannerRoom = 56;
 constexpr double kOwnPicture = 50;
 constexpr double kListTop = 215;
 constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
-
-bool socialSupported(const rt::Context& ctx) {
-    return ctx.social && ctx.social->isSupported();
-}
 
 std::string text(const pugi::xml_node& node, const char* child) {
     return node.child(child).text().as_string();
@@ -78,7 +71,7 @@ void fbHighscore::layout() {
     myImage->mouseEnabled = false;
     vgroup1->addChild(myImage);
 
-    const double barTop = std::min(640.0, h - kBannerRoom - kButton - 40);
+    const double barTop = share::bottomBarTop(h);
     const double listW = std::min(420.0, w - 40);
     recta->beginFill(0x1d120b, 0.22);
     recta->drawRoundRect((w - listW) / 2 - 8, kListTop - 8, listW + 16, barTop - kListTop, 14);
@@ -92,17 +85,7 @@ void fbHighscore::layout() {
     list->y = kListTop;
     vgroup1->addChild(list);
 
-    // Outside vgroup1: the tap that opens the share callout must not also close it.
-    zurueck->id = "zurueck";
-    zurueck->setSize(kButton, kButton);
-    zurueck->x = 30;
-    zurueck->y = barTop;
-    addChild(zurueck);
-    shareBtn->id = "shareBtn";
-    shareBtn->setSize(kButton, kButton);
-    shareBtn->x = w - 30 - kButton;
-    shareBtn->y = barTop;
-    addChild(shareBtn);
+    share::placeBottomButtons(*this, w, barTop, zurueck, shareBtn);
 }
 
 // --- the request and its answer ---------------------------------------------------------------
@@ -127,7 +110,7 @@ void fbHighscore::prevent() {
 }
 
 void fbHighscore::srvSendFriendsIds_resultHandler(const pugi::xml_node& answer) {
-    if (socialSupported(ctx)) {
+    if (share::socialSupported(ctx)) {
         ctx.social->requestResponse.add(scope, this, &fbHighscore::getMe);
         ctx.social->requestMe();
     }
@@ -184,8 +167,8 @@ void fbHighscore::getMe(const rt::SocialResponse& response) {
     rt::loadPictureInto(ctx, ctx.settings->get("profile_picture_base") + me.id + "/picture",
                         myPicture);
 
-    const double total = totals::totalPoints(*ctx.store);
-    myPointsLbl = addCentredLabel(rt::numberText(total), centre + 55, 165, 300, "myPoints");
+    myPointsLbl =
+        addCentredLabel(totals::totalPointsText(*ctx.store), centre + 55, 165, 300, "myPoints");
 }
 
 // --- leaving ----------------------------------------------------------------------------------
@@ -223,14 +206,11 @@ void fbHighscore::removecallout() {
 }
 
 void fbHighscore::twitterShare() {
-    if (!socialSupported(ctx)) return;
-    ctx.social->showTweetSheet(share::promoTweet(*ctx.settings));
+    share::showPromoTweet(ctx);
 }
 
 void fbHighscore::emailShare() {
-    if (!socialSupported(ctx)) return;
-    const share::PromoMail mail = share::promoMail(*ctx.settings);
-    ctx.social->showEmailComposer(mail.subject, mail.recipients, mail.body, mail.html);
+    share::showPromoMail(ctx);
 }
 
 void fbHighscore::describeState(rt::JsonWriter& j) const {

@@ -43,4 +43,8 @@ double totalPoints(rt::Store& store) {
     return sumLevelPoints(store);
 }
 
+std::string totalPointsText(rt::Store& store) {
+    return rt::numberText(totalPoints(store));
+}
+
 }  // namespace totals

@@ -2,6 +2,8 @@
 // The player's total points: the best points of all forty levels added up. The grid shows it,
 // the trophy screen and the friends' screen upload it.
 
+#include <string>
+
 namespace rt {
 class Store;
 }
@@ -19,5 +21,7 @@ double sumLevelPoints(const rt::Store& store);
 
 // Both in turn: what every screen that shows or sends the total does.
 double totalPoints(rt::Store& store);
+// The total as the screens show it and the score server gets it.
+std::string totalPointsText(rt::Store& store);
 
 }  // namespace totals

@@ -10,20 +10,14 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "views/MyCalloutShare.h"
-#include "views/share_texts.h"
+#include "views/share_actions.h"
 #include "views/total_points.h"
 
 namespace {
 
 constexpr int kMusicLoops = 20;
 constexpr double kBadgeW = 128, kBadgeH = 150;
-constexpr double kButton = 64;
-constexpr double kBannerRoom = 56;
 constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
-
-bool socialSupported(const rt::Context& ctx) {
-    return ctx.social && ctx.social->isSupported();
-}
 
 }  // namespace
 
@@ -101,18 +95,7 @@ void trophies::layout() {
         vgroup1->addChild(caption);
     }
 
-    // Outside vgroup1: the tap that opens the share callout must not also close it.
-    const double barTop = std::min(640.0, h - kBannerRoom - kButton - 40);
-    zurueck->id = "zurueck";
-    zurueck->setSize(kButton, kButton);
-    zurueck->x = 30;
-    zurueck->y = barTop;
-    addChild(zurueck);
-    shareBtn->id = "shareBtn";
-    shareBtn->setSize(kButton, kButton);
-    shareBtn->x = w - 30 - kButton;
-    shareBtn->y = barTop;
-    addChild(shareBtn);
+    share::placeBottomButtons(*this, w, share::bottomBarTop(h), zurueck, shareBtn);
 }
 
 void trophies::erfolg() {
@@ -143,7 +126,7 @@ void trophies::removecallout() {
 // Without the social network the icon does nothing; a player already logged in has nothing to
 // do here either.
 void trophies::fbShare() {
-    if (!socialSupported(ctx)) return;
+    if (!share::socialSupported(ctx)) return;
     rt::Social& social = *ctx.social;
     if (social.isLoggedIn()) return;
     social.requestResponse.add(scope, this, &trophies::onFacebookResponse2);
@@ -157,26 +140,23 @@ void trophies::onFacebookLoggedIn() {
 
 void trophies::onFacebookResponse2(const rt::SocialResponse& response) {
     if (response.path != "me" || response.profiles.empty()) return;
-    const std::string points = rt::numberText(totals::totalPoints(*ctx.store));
+    const std::string points = totals::totalPointsText(*ctx.store);
     fbFields = scoreServer::UploadFields::from(response.profiles.front(), points, *ctx.social);
     srvSendFBData.send(fbFields.form());
 }
 
 void trophies::stopListeningToSocial() {
-    if (!socialSupported(ctx)) return;
+    if (!share::socialSupported(ctx)) return;
     ctx.social->requestResponse.remove(this, &trophies::onFacebookResponse2);
     ctx.social->loggedIn.remove(this, &trophies::onFacebookLoggedIn);
 }
 
 void trophies::twitterShare() {
-    if (!socialSupported(ctx)) return;
-    ctx.social->showTweetSheet(share::promoTweet(*ctx.settings));
+    share::showPromoTweet(ctx);
 }
 
 void trophies::emailShare() {
-    if (!socialSupported(ctx)) return;
-    const share::PromoMail mail = share::promoMail(*ctx.settings);
-    ctx.social->showEmailComposer(mail.subject, mail.recipients, mail.body, mail.html);
+    share::showPromoMail(ctx);
 }
 
 // --- leaving ----------------------------------------------------------------------------------
@@ -186,22 +166,19 @@ void trophies::stopMusic() {
 }
 
 void trophies::backView() {
-    stopMusic();
-    myShare->close();
-    stopListeningToSocial();
     leaveForHome();
 }
 
 void trophies::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
-    myShare->close();
-    stopMusic();
-    stopListeningToSocial();
     leaveForHome();
     // The stack's own back action would pop the new home screen again and uncover the old one.
     e.preventDefault();
 }
 
 void trophies::leaveForHome() {
+    stopMusic();
+    myShare->close();
+    stopListeningToSocial();
     ctx.views->popView(kSlideBack);
     ctx.views->pushView("KalvorHomeView");
 }

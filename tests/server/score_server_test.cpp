@@ -195,6 +195,7 @@ TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
         {500, R"({"id":"1"})", 0, 503},
         {302, "", 0, 503},                 // redirects are not followed
         {200, R"({"id":"1"})", 600, 503},  // no answer in time
+        {200, R"({"id":"1","pad":")" + std::string(20000, 'x') + "\"}", 0, 503},  // too large
     };
     for (const Case& c : cases) {
         network.script({c.status, "application/json", c.body}, c.delayMs);

@@ -5,7 +5,6 @@
 #include "levels/LevelView.h"
 #include "levels/physics_container.h"
 #include "levels/piece_catalogue.h"
-#include "levels/piece_texture.h"
 
 namespace kalvorin {
 
@@ -18,7 +17,6 @@ constexpr double kOuterLeft = 430;
 constexpr double kInnerLeft = 330;
 constexpr double kSquareAbove = 480;
 constexpr double kBarAbove = 460;
-constexpr double kSliderLimit = 56;
 
 }  // namespace
 
@@ -32,27 +30,17 @@ void LevelView::addNewHufLinks() {
 
 void LevelView::hangLPiece(PieceKind kind) {
     const bool barOnRight = kind == PieceKind::HufRechts;
-    const double s = curScaleFactor;
     const double squareLeft = barOnRight ? kOuterLeft : kInnerLeft;
     const double barLeft = barOnRight ? kInnerLeft : kOuterLeft;
     const std::string name(pieceKindName(kind));
     worldUIContainer->addChild(container);
 
     const PieceShape& square = lPieceSquareShape();
-    std::vector<rt::Point> squareVertices;
-    for (const rt::Point& v : square.vertices) squareVertices.push_back({v.x * s, v.y * s});
-    box12 = createBody(_smallbox10->x - squareLeft * s,
-                       _smallbox10->y - kSquareAbove * s - scrollOffset(), squareVertices,
-                       pieceTexture(square.clip, square.textureWidth, square.textureHeight, s));
+    box12 = createPieceAt(square, squareLeft, kSquareAbove);
     tagOf(box12)->kind = name + ".square";
     prismaticJoint = makeSliderJoint(box12, kSliderLimit, square.initialMotorSpeed);
 
-    const PieceShape& bar = lPieceBarShape();
-    std::vector<rt::Point> barVertices;
-    for (const rt::Point& v : bar.vertices) barVertices.push_back({v.x * s, v.y * s});
-    box13 =
-        createBody(_smallbox10->x - barLeft * s, _smallbox10->y - kBarAbove * s - scrollOffset(),
-                   barVertices, pieceTexture(bar.clip, bar.textureWidth, bar.textureHeight, s));
+    box13 = createPieceAt(lPieceBarShape(), barLeft, kBarAbove);
     tagOf(box13)->kind = name + ".bar";
 
     // Welded at the square's centre; the two parts never collide with each other.

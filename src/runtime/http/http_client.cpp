@@ -1,36 +1,21 @@
 #include "runtime/http/http_client.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 
 #include "runtime/clock.h"
+#include "runtime/http/curl_transfer.h"
 
 namespace rt {
 
 namespace {
 
-struct Transfer {
-    std::string body;
-    std::size_t limit = 0;
-    bool overLimit = false;
-    const std::atomic<bool>* stopping = nullptr;
+struct StopFlag {
+    const std::atomic<bool>* stopping;
 };
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (t.body.size() + n > t.limit) {
-        t.overLimit = true;
-        return 0;  // makes curl fail the transfer
-    }
-    t.body.append(data, n);
-    return n;
-}
-
 // Lets the client's destruction cut a transfer short.
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
+int progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<StopFlag*>(flag)->stopping->load() ? 1 : 0;
 }
 
 struct CurlGlobal {
@@ -127,22 +112,14 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
         result.error = "could not start a transfer";
         return result;
     }
-    Transfer transfer;
-    transfer.limit = request.maxAnswerBytes;
-    transfer.stopping = &stopping_;
+    curl::CappedAnswer answer(request.maxAnswerBytes);
     const std::string form = encodeForm(request.fields);
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts_.totalMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl::setSafeTransfer(c, request.url, timeouts_.connectMs, timeouts_.totalMs, answer);
+    StopFlag stop{&stopping_};
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
     if (request.post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
@@ -150,7 +127,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     }
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
-    if (transfer.overLimit) {
+    if (answer.overLimit) {
         result.error =
             "the answer is larger than " + std::to_string(request.maxAnswerBytes) + " bytes";
     } else if (code != CURLE_OK) {
@@ -159,7 +136,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
         result.error = "HTTP status " + std::to_string(result.status);
     } else {
         result.ok = true;
-        result.body = std::move(transfer.body);
+        result.body = std::move(answer.body);
     }
     return result;
 }
