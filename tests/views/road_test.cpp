@@ -12,15 +12,23 @@
 
 namespace {
 
-TEST(Road, HomePlayGridLevelOneWinAndBackOnTheGrid) {
-    ScratchDir dir;
+GameOptions onStoreFile(const ScratchDir& dir) {
     GameOptions o;
     o.storeFile = dir / "progress.db";
-    Game g(o);
-    if (!g.platform->views->knows("LevelView")) GTEST_SKIP() << "no level screen in this build";
+    return o;
+}
+
+// Past the splash, play, and the loading second: the grid is shown.
+void playIntoTheGrid(Game& g) {
     g.frames(40);
     g.ok("tap myImage");
     g.waitMs(1600);
+}
+
+TEST(Road, HomePlayGridLevelOneWinAndBackOnTheGrid) {
+    ScratchDir dir;
+    Game g(onStoreFile(dir));
+    playIntoTheGrid(g);
     ASSERT_EQ(g.topView(), "chooseLevel");
     g.ok("tap lvl1");
     g.waitMs(600);
@@ -55,14 +63,9 @@ TEST(Road, HomePlayGridLevelOneWinAndBackOnTheGrid) {
 // of level 40's script, the finish picture closed, the forward button back to the grid.
 TEST(Road, FromHomeThroughTheGridIntoTheLastLevelAndBackWithEveryTileOpen) {
     ScratchDir dir;
-    GameOptions o;
-    o.storeFile = dir / "progress.db";
-    Game g(o);
-    if (!g.platform->views->knows("LevelView")) GTEST_SKIP() << "no level screen in this build";
-    g.frames(40);
+    Game g(onStoreFile(dir));
     for (int n = 1; n <= 39; ++n) g.store->set("Lvl" + std::to_string(n), 1);
-    g.ok("tap myImage");
-    g.waitMs(1600);
+    playIntoTheGrid(g);
     ASSERT_EQ(g.topView(), "chooseLevel");
     ASSERT_TRUE(g.state()["grid"]["tiles"][39]["open"].boolean());
     g.ok("tap lvl40");
