@@ -1,5 +1,8 @@
 #include "app/KalvorinSettings.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 constexpr const char* kWebAddress = "an http:// or https:// address";
@@ -12,13 +15,26 @@ rt::SettingDefinition address(std::string key, std::string defaultValue) {
     return {std::move(key), std::move(defaultValue), &rt::isWebAddress, kWebAddress};
 }
 
+bool isDigits(std::string_view v) {
+    return !v.empty() && v.size() <= 32 &&
+           std::all_of(v.begin(), v.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isClientToken(std::string_view v) {
+    return v.size() <= 128 &&
+           std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 }  // namespace
 
 std::vector<rt::SettingDefinition> KalvorinSettings::definitions() {
     return {
         text("banner_ad_unit", "kalvorin-banner"),
         text("interstitial_ad_unit", "kalvorin-interstitial"),
-        text("facebook_app_id", "000000000000000"),
+        {"facebook_app_id", "000000000000000", &isDigits, "the application id's digits"},
+        {"facebook_client_token", "", &isClientToken, "letters and digits, or nothing"},
+        address("facebook_graph_address", "https://graph.facebook.com/v19.0"),
+        text("facebook_token_file", ""),
         text("store_app_id", "org.kalvorin.game"),
         address("score_server", "http://127.0.0.1:8080/kalvorin"),
         address("social_page", "https://kalvorin.example.org/facebook"),
@@ -41,6 +57,9 @@ KalvorinSettings KalvorinSettings::from(const rt::Settings& settings) {
     values.bannerAdUnit = settings.get("banner_ad_unit");
     values.interstitialAdUnit = settings.get("interstitial_ad_unit");
     values.facebookAppId = settings.get("facebook_app_id");
+    values.facebookClientToken = settings.get("facebook_client_token");
+    values.facebookGraphAddress = settings.get("facebook_graph_address");
+    values.facebookTokenFile = settings.get("facebook_token_file");
     values.storeAppId = settings.get("store_app_id");
     values.scoreServer = settings.get("score_server");
     values.socialPage = settings.get("social_page");

@@ -13,7 +13,10 @@
 struct KalvorinSettings {
     std::string bannerAdUnit;
     std::string interstitialAdUnit;
-    std::string facebookAppId;
+    std::string facebookAppId;         // digits; all zeros (the default): none
+    std::string facebookClientToken;   // empty: none; without both the network is not offered
+    std::string facebookGraphAddress;  // the network's graph, with its API version
+    std::string facebookTokenFile;     // where the login is kept; empty: the XDG state folder
     std::string storeAppId;          // the rating prompt's store page; empty makes its set-up fail
     std::string scoreServer;         // the score server's address
     std::string socialPage;          // the game's Facebook page, opened from the home screen

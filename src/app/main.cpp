@@ -6,6 +6,7 @@
 #include "app/Kalvorin.h"
 #include "app/KalvorinSettings.h"
 #include "app/command_line.h"
+#include "app/social_choice.h"
 #include "levels/defs/level_table.h"
 #include "runtime/ads.h"
 #include "runtime/headless_runner.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
     rt::Store store(storePath, std::cerr);
     rt::Settings settings(KalvorinSettings::definitions());
+    readSocialEnvironment(settings, std::cerr);
     if (cl->config) settings.loadFile(*cl->config, std::cerr);
     const KalvorinSettings values = KalvorinSettings::from(settings);
     // The rating prompt keeps its own counts beside the store (in memory with an in-memory store).
@@ -62,10 +64,10 @@ int main(int argc, char** argv) {
 
     rt::Platform platform(cl->platform, std::move(device));
     rt::Ads ads(platform.stage, "bannerHouse");
-    rt::UnsupportedSocial social;
+    const std::unique_ptr<rt::Social> social = chooseSocial(values, platform.ctx, std::cerr);
     registerViews(platform);
 
-    Kalvorin app(platform, store, settings, values, social, rating, ads);
+    Kalvorin app(platform, store, settings, values, *social, rating, ads);
     app.launch();
 
     if (!cl->platform.headless) return rt::runWindow(platform);

@@ -1,13 +1,27 @@
 #include "runtime/device.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
 namespace rt {
 
+bool isOpenableAddress(const std::string& url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const bool known = (lower.rfind("http://", 0) == 0 && url.size() > 7) ||
+                       (lower.rfind("https://", 0) == 0 && url.size() > 8) ||
+                       (lower.rfind("mailto:", 0) == 0);
+    return known && std::none_of(url.begin(), url.end(),
+                                 [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+}
+
 bool Device::openUrl(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    if (!isOpenableAddress(url)) return false;
     lastOpenedUrl = url;
+    openedUrls_.push_back(url);
     return true;
 }
 

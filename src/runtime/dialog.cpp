@@ -13,7 +13,7 @@ constexpr double kButtonH = 48;
 }  // namespace
 
 Dialog::Dialog(Stage& stage, const std::string& title, const std::string& message,
-               const std::vector<std::string>& buttons)
+               const std::vector<std::string>& buttons, const std::string& buttonIdPrefix)
     : stage_(stage) {
     const double w = stage.width(), h = stage.height();
     auto veil = std::make_shared<Shape>();
@@ -57,7 +57,7 @@ Dialog::Dialog(Stage& stage, const std::string& title, const std::string& messag
     double by = messageLabel->y + messageH + 22;
     for (size_t i = 0; i < buttons.size(); ++i) {
         auto button = std::make_shared<Group>();
-        button->id = "dialogButton" + std::to_string(i + 1);
+        button->id = buttonIdPrefix + std::to_string(i + 1);
         auto bg = std::make_shared<Shape>();
         bg->beginFill(i == 0 ? 0xf0a020 : 0xe8d2a8);
         bg->drawRoundRect(0, 0, textW, kButtonH, kButtonH / 2);

@@ -15,9 +15,10 @@ class Stage;
 
 class Dialog : public Group {
   public:
-    // Buttons get the ids "dialogButton1", "dialogButton2" ... in the order given.
+    // Buttons get the ids buttonIdPrefix + "1", + "2" ... in the order given.
     Dialog(Stage& stage, const std::string& title, const std::string& message,
-           const std::vector<std::string>& buttons);
+           const std::vector<std::string>& buttons,
+           const std::string& buttonIdPrefix = "dialogButton");
     ~Dialog() override;
 
     void show();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/renderer.h"
+#include "runtime/social.h"
 
 namespace rt {
 
@@ -135,6 +136,7 @@ std::string HeadlessRunner::execute(const std::string& rawLine) {
         j.endArray().endObject();
         return j.str();
     }
+    if (cmd == "social" && argc == 0) return social();
     if (cmd == "level" && argc == 1) {
         long long n;
         if (!parseInt(w[1], n)) return error("level takes a number");
@@ -195,6 +197,16 @@ std::string HeadlessRunner::state() {
     j.endArray();
     if (top) top->describeState(j);
     j.endObject();
+    return j.str();
+}
+
+std::string HeadlessRunner::social() {
+    JsonWriter j;
+    j.beginObject().key("social").beginObject();
+    if (p_.ctx.social) p_.ctx.social->describeState(j);
+    j.key("opened").beginArray();
+    for (const std::string& url : p_.device->takeOpenedUrls()) j.value(url);
+    j.endArray().endObject().endObject();
     return j.str();
 }
 

@@ -34,6 +34,7 @@ class HeadlessRunner {
     std::string tapControl(const std::string& id);
     std::string tapPoint(Point p);
     std::string state();
+    std::string social();
     std::string snapshot(const std::string& path);
 
     Platform& p_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/events.h"
+#include "runtime/json.h"
 
 namespace rt {
 
@@ -41,13 +42,19 @@ class Social {
                                    const std::vector<std::string>& recipients,
                                    const std::string& body, bool html) = 0;
 
+    // For the headless runner: the component's state as fields of an open JSON object.
+    virtual void describeState(JsonWriter& j) const {
+        j.field("supported", isSupported()).field("loggedIn", isLoggedIn());
+    }
+
     Signal<> loggedIn;
     Signal<> loginCancelled;
     Signal<> requestFailed;
     Signal<const SocialResponse&> requestResponse;
 };
 
-// This build's component on a desktop without the network's SDK: not supported, does nothing.
+// The component where no application id and client token are configured: not supported, does
+// nothing.
 class UnsupportedSocial : public Social {
   public:
     bool isSupported() const override { return false; }

@@ -1,7 +1,5 @@
 #include <SDL.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "runtime/device.h"
@@ -40,16 +38,6 @@ bool startSdlVideo(std::string& error) {
 
 namespace {
 
-bool isWebAddress(const std::string& url) {
-    std::string lower(url.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return false;
-    // Nothing that a browser's command line could take for a second argument or an option.
-    return std::none_of(url.begin(), url.end(),
-                        [](unsigned char c) { return c <= ' ' || c == 0x7F; });
-}
-
 class WindowDevice : public Device {
   public:
     WindowDevice() {
@@ -69,7 +57,7 @@ class WindowDevice : public Device {
     }
 
     bool openUrl(const std::string& url) override {
-        if (!isWebAddress(url) || !Device::openUrl(url)) return false;
+        if (!Device::openUrl(url)) return false;
         // SDL starts the desktop's opener directly (no shell), with the address as one argument.
         return SDL_OpenURL(url.c_str()) == 0;
     }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/social_choice.h"
 #include "levels/defs/level_definition.h"
 #include "runtime/store/store_json.h"
 #include "runtime/view_stack.h"
@@ -12,14 +13,16 @@ Game::Game(GameOptions opts) : options(std::move(opts)) {
     store = options.storeFile.empty() ? std::make_unique<rt::Store>()
                                       : std::make_unique<rt::Store>(options.storeFile, diagnostics);
     settings = std::make_unique<rt::Settings>(KalvorinSettings::definitions());
-    settings->loadText("store_app_id = " + options.storeAppId + "\n", "test", diagnostics);
+    settings->loadText("store_app_id = " + options.storeAppId + "\n" + options.settingsText, "test",
+                       diagnostics);
     rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), diagnostics);
     platform = std::make_unique<rt::Platform>(options.platform);
     ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
     registerViews(*platform);
-    rt::Social& social = options.social ? *options.social : unsupportedSocial;
-    app = std::make_unique<Kalvorin>(*platform, *store, *settings,
-                                     KalvorinSettings::from(*settings), social, *rating, *ads);
+    const KalvorinSettings values = KalvorinSettings::from(*settings);
+    if (!options.social) chosenSocial = chooseSocial(values, platform->ctx, diagnostics);
+    rt::Social& social = options.social ? *options.social : *chosenSocial;
+    app = std::make_unique<Kalvorin>(*platform, *store, *settings, values, social, *rating, *ads);
     rt::RunnerHooks hooks;
     hooks.describeStore = [this](rt::JsonWriter& j) { rt::writeStoredValues(j, store->entries()); };
     hooks.openLevel = [this](int level) {
@@ -38,6 +41,7 @@ Game::~Game() {
     runner.reset();
     app.reset();
     platform->views.reset();
+    chosenSocial.reset();
 }
 
 std::string Game::ok(const std::string& line) {

@@ -22,7 +22,8 @@
 struct GameOptions {
     rt::PlatformOptions platform = headlessDefaults();
     std::filesystem::path storeFile;  // empty: in memory
-    rt::Social* social = nullptr;     // null: this build's unsupported component
+    rt::Social* social = nullptr;     // null: the component the settings choose, as main does
+    std::string settingsText;         // settings lines read after the defaults
     std::string storeAppId = "org.kalvorin.game";
     bool launch = true;
 
@@ -60,7 +61,7 @@ class Game {
     std::unique_ptr<rt::RatingPrompt> rating;
     std::unique_ptr<rt::Platform> platform;
     std::unique_ptr<rt::Ads> ads;
-    rt::UnsupportedSocial unsupportedSocial;
+    std::unique_ptr<rt::Social> chosenSocial;  // when options.social is null
     std::unique_ptr<Kalvorin> app;
     std::unique_ptr<rt::HeadlessRunner> runner;
     std::ostringstream diagnostics;

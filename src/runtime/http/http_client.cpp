@@ -52,6 +52,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done) {
+    fetch(std::move(request), {}, std::move(done));
+}
+
+void HttpClient::fetch(HttpRequest request, HeaderLines headers,
+                       std::function<void(HttpResult)> done) {
     if (!isFetchableAddress(request.url)) {
         HttpResult refused;
         refused.error = "not an http or https address: " + request.url;
@@ -60,7 +65,7 @@ void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done
     }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(request), std::move(done)});
+        jobs_.push_back({std::move(request), std::move(headers), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -75,7 +80,7 @@ void HttpClient::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResult result = perform(job.request);
+        HttpResult result = perform(job.request, job.headers);
         if (stopping_) return;
         clock_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
     }
@@ -105,7 +110,7 @@ std::string HttpClient::encodeForm(const FormFields& fields) {
     return out;
 }
 
-HttpResult HttpClient::perform(const HttpRequest& request) const {
+HttpResult HttpClient::perform(const HttpRequest& request, const HeaderLines& headerLines) const {
     HttpResult result;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
@@ -120,6 +125,18 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
+    curl_slist* lines = nullptr;
+    for (const std::string& line : headerLines) {
+        curl_slist* longer = curl_slist_append(lines, line.c_str());
+        if (!longer) {
+            curl_slist_free_all(lines);
+            result.error = "could not set the request's headers";
+            return result;
+        }
+        lines = longer;
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(lines, curl_slist_free_all);
+    if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (request.post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
@@ -134,6 +151,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
         result.error = curl_easy_strerror(code);
     } else if (result.status < 200 || result.status > 299) {
         result.error = "HTTP status " + std::to_string(result.status);
+        result.body = std::move(answer.body);
     } else {
         result.ok = true;
         result.body = std::move(answer.body);

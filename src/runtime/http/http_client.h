@@ -31,10 +31,14 @@ struct HttpRequest {
     std::size_t maxAnswerBytes = 256 * 1024;
 };
 
+// Extra header lines of a request ("Name: value"), for example a bearer token, which must not
+// travel in the address.
+using HeaderLines = std::vector<std::string>;
+
 struct HttpResult {
-    bool ok = false;  // a 2xx answer read in full within the limits
-    long status = 0;  // the HTTP status, 0 when none came
-    std::string body;
+    bool ok = false;    // a 2xx answer read in full within the limits
+    long status = 0;    // the HTTP status, 0 when none came
+    std::string body;   // also kept for a non-2xx answer read in full: it may say why
     std::string error;  // why it failed (for diagnostics; nobody shows it to the player)
 };
 
@@ -54,6 +58,7 @@ class HttpClient {
     // Queues the request; `done` runs later on the UI thread, always after fetch() has returned,
     // with a failure when the address is not a web address.
     void fetch(HttpRequest request, std::function<void(HttpResult)> done);
+    void fetch(HttpRequest request, HeaderLines headers, std::function<void(HttpResult)> done);
 
     // The form encoding of the fields ("a=1&b=x%20y").
     static std::string encodeForm(const FormFields& fields);
@@ -61,10 +66,11 @@ class HttpClient {
   private:
     struct Job {
         HttpRequest request;
+        HeaderLines headers;
         std::function<void(HttpResult)> done;
     };
     void workerLoop();
-    HttpResult perform(const HttpRequest& request) const;
+    HttpResult perform(const HttpRequest& request, const HeaderLines& headers) const;
 
     Clock& clock_;
     HttpTimeouts timeouts_;

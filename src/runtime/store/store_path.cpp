@@ -18,15 +18,17 @@ std::filesystem::path homeDirectory() {
 
 }  // namespace
 
+std::filesystem::path xdgBaseDirectory(const char* variable, const char* fallbackUnderHome) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
+        return value;
+    if (const std::filesystem::path home = homeDirectory(); !home.empty())
+        return home / fallbackUnderHome;
+    return {};
+}
+
 std::filesystem::path defaultStorePath(std::string_view appName) {
-    std::filesystem::path dataHome;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        dataHome = xdg;
-    } else if (const std::filesystem::path home = homeDirectory(); !home.empty()) {
-        dataHome = home / ".local" / "share";
-    } else {
-        return {};
-    }
+    const std::filesystem::path dataHome = xdgBaseDirectory("XDG_DATA_HOME", ".local/share");
+    if (dataHome.empty()) return {};
     return dataHome / appName / "progress.db";
 }
 

@@ -11,4 +11,8 @@ namespace rt {
 // Empty when there is no home directory either.
 std::filesystem::path defaultStorePath(std::string_view appName);
 
+// An XDG base directory: the variable's value when it is an absolute path, else the fallback
+// under the home directory (".local/share", ".local/state" ...). Empty without a home directory.
+std::filesystem::path xdgBaseDirectory(const char* variable, const char* fallbackUnderHome);
+
 }  // namespace rt

@@ -1,0 +1,46 @@
+#pragma once
+// What the network's graph answers mean, read with a JSON library and checked member by member.
+// Anything malformed, of the wrong type or missing is no answer at all (std::nullopt).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/social.h"
+
+namespace rt::graph {
+
+// The device login's first answer: the code to poll with and what the player is shown.
+struct DeviceCode {
+    std::string code;
+    std::string userCode;
+    std::string verificationAddress;  // http(s) only
+    double expiresInS = 0;
+    double intervalS = 5;
+};
+std::optional<DeviceCode> readDeviceCode(const std::string& body);
+
+// One answer of the login-status endpoint.
+struct LoginStatus {
+    enum Kind { Approved, Pending, SlowDown, Expired, Refused, Unreadable } kind = Unreadable;
+    std::string accessToken;  // Approved
+    double expiresInS = 0;    // Approved; 0: no end given
+};
+LoginStatus readLoginStatus(long httpStatus, const std::string& body);
+
+// Whether an answer says that the access token is no longer good (expired, revoked, unknown).
+bool saysTokenInvalid(long httpStatus, const std::string& body);
+
+// The player's own profile ("me"): id, name, e-mail, gender and every other top-level scalar
+// member as a named property read as text ("locale" ...).
+std::optional<SocialProfile> readProfile(const std::string& body);
+
+// One page of the friends list, and the cursor of the next page when the network says there is
+// one.
+struct FriendsPage {
+    std::vector<SocialProfile> friends;
+    std::string nextCursor;  // empty: the last page
+};
+std::optional<FriendsPage> readFriendsPage(const std::string& body);
+
+}  // namespace rt::graph
