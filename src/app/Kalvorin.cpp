@@ -31,6 +31,7 @@ Kalvorin::Kalvorin(rt::Platform& platform, rt::Store& store, rt::Settings& setti
     rating_.onPrompt([this](const std::string& t, const std::string& m,
                             const std::array<std::string, 3>& l) { showRatingDialog(t, m, l); });
     rating_.setUrlOpener([this](const std::string& url) { platform_.device->openUrl(url); });
+    rating_.setStorePageBase(values_.storePageBase);
 }
 
 Kalvorin::~Kalvorin() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "runtime/rating/rating_prompt.h"
+
 namespace {
 
 constexpr const char* kWebAddress = "an http:// or https:// address";
@@ -36,6 +38,7 @@ std::vector<rt::SettingDefinition> KalvorinSettings::definitions() {
         address("facebook_graph_address", "https://graph.facebook.com/v19.0"),
         text("facebook_token_file", ""),
         text("store_app_id", "org.kalvorin.game"),
+        address("store_page_base", rt::RatingPrompt::kAndroidStorePage),
         address("score_server", "http://127.0.0.1:8080/kalvorin"),
         address("social_page", "https://kalvorin.example.org/facebook"),
         address("profile_picture_base", "https://graph.facebook.com/"),
@@ -61,6 +64,7 @@ KalvorinSettings KalvorinSettings::from(const rt::Settings& settings) {
     values.facebookGraphAddress = settings.get("facebook_graph_address");
     values.facebookTokenFile = settings.get("facebook_token_file");
     values.storeAppId = settings.get("store_app_id");
+    values.storePageBase = settings.get("store_page_base");
     values.scoreServer = settings.get("score_server");
     values.socialPage = settings.get("social_page");
     values.profilePictureBase = settings.get("profile_picture_base");

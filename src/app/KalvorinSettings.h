@@ -18,6 +18,7 @@ struct KalvorinSettings {
     std::string facebookGraphAddress;  // the network's graph, with its API version
     std::string facebookTokenFile;     // where the login is kept; empty: the XDG state folder
     std::string storeAppId;          // the rating prompt's store page; empty makes its set-up fail
+    std::string storePageBase;       // the store page is this + the store app id
     std::string scoreServer;         // the score server's address
     std::string socialPage;          // the game's Facebook page, opened from the home screen
     std::string profilePictureBase;  // + a Facebook id + "/picture": a player's public picture

@@ -118,7 +118,7 @@ bool RatingPrompt::answer(int index) {
 }
 
 std::string RatingPrompt::storePageUrl() const {
-    return "https://play.google.com/store/apps/details?id=" + storeAppId_;
+    return storePageBase_ + storeAppId_;
 }
 
 std::chrono::system_clock::time_point RatingPrompt::now() const {

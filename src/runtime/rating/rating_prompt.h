@@ -61,8 +61,11 @@ class RatingPrompt {
     // open or the index is none of these.
     bool answer(int index);
 
-    // The store page of the app, built from the store id.
+    // The store page of the app: the base address with the store id after it.
     std::string storePageUrl() const;
+    static constexpr const char* kAndroidStorePage =
+        "https://play.google.com/store/apps/details?id=";
+    void setStorePageBase(std::string base) { storePageBase_ = std::move(base); }
 
     const RatingCounts& counts() const { return counts_; }
     const std::string& storeAppId() const { return storeAppId_; }
@@ -86,6 +89,7 @@ class RatingPrompt {
     double daysBeforeReminding_ = 0;
     bool debugMode_ = false;
     std::string storeAppId_;
+    std::string storePageBase_ = kAndroidStorePage;
     std::string title_;
     std::string message_;
     Labels labels_;
