@@ -28,6 +28,8 @@ class ChildProcess {
                  const std::map<std::string, std::string>& env,
                  const std::filesystem::path& stderrFile,
                  const std::filesystem::path& stdoutFile = {}) {
+        // A child that has died must fail the test, not end it by SIGPIPE at the next write.
+        signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipes");
