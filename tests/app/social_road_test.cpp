@@ -101,16 +101,24 @@ class SocialRoad : public ::testing::Test {
         network.addPlayer("8", {"Bo", "", "", "", {}});
         server = std::make_unique<ScoreServerProcess>(dir.path(), network.verifyUrl(),
                                                       network.base() + "/pictures/");
+        // The friends' totals, uploaded as their games would: every field, their own sessions.
         for (auto [id, name, points] : {std::tuple{"7", "Ann", "30"}, std::tuple{"8", "Bo", "50"}})
-            ASSERT_EQ(server->upload(std::string("fbId=") + id + "&fbUsername=" + name +
-                                     "&fbPoints=" + points + "&fbToken=" + network.issueToken(id)),
-                      200);
-        writeFile(dir / "kalvorin.conf",
-                  "facebook_graph_address = " + network.graph() + "\n" + "score_server = " +
-                      server->base() + "\n" + "profile_picture_base = " + network.base() +
-                      "/pictures/\n" + "promo_short_link = " + kShortLink + "\n" +
-                      "share_recipients = a+b@x.org,c@y.org\n" +
-                      "store_page_base = " + network.base() + "/store?id=\n");
+            ASSERT_EQ(
+                server->upload(
+                    std::string("fbId=") + id + "&fbUsername=" + name + "&fbPoints=" + points +
+                    "&fbEmail=&fbLocation=en_GB&fbGender=&fbToken=" + network.issueToken(id)),
+                200);
+        std::string config;
+        for (const std::string& line : {
+                 "facebook_graph_address = " + network.graph(),
+                 "score_server = " + server->base(),
+                 "profile_picture_base = " + network.base() + "/pictures/",
+                 "store_page_base = " + network.base() + "/store?id=",
+                 std::string("promo_short_link = ") + kShortLink,
+                 std::string("share_recipients = a+b@x.org,c@y.org"),
+             })
+            config += line + "\n";
+        writeFile(dir / "kalvorin.conf", config);
         setPoints(70);
     }
     void setPoints(int points) {
