@@ -17,8 +17,13 @@ namespace {
 // centre (times the scale factor), whatever the camera drift has done since.
 constexpr double kSpawnLeft = 330;
 constexpr double kSpawnAbove = 480;
-// The slider hangs from this world point on a horizontal axis.
-const b2Vec2 kSliderAnchor(8.5f, 5.0f);
+// The slider hangs from this point, px, on a horizontal axis. Its height goes up with the scroll
+// offset, as the spawn height does, so the anchor always lies on the hanging piece's line: an
+// anchor left where it was before the camera drift would hang the piece on a long lever arm
+// below it, which sweeps it faster than its tier and, after a long drift, throws it out of the
+// level.
+constexpr double kSliderAnchorX = 255;
+constexpr double kSliderAnchorY = 150;
 const b2Vec2 kSliderAxis(1.0f, 0.0f);
 
 constexpr float kPieceDensity = 20;
@@ -99,8 +104,10 @@ b2Body* LevelView::createPieceAt(const PieceShape& shape, double left, double ab
 }
 
 b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double motorSpeed) {
+    const b2Vec2 anchor(float(kSliderAnchorX / PixelsInMeter),
+                        float((kSliderAnchorY - scrollOffset()) / PixelsInMeter));
     b2PrismaticJointDef def;
-    def.Initialize(worldUIContainer->groundBody(), piece, kSliderAnchor, kSliderAxis);
+    def.Initialize(worldUIContainer->groundBody(), piece, anchor, kSliderAxis);
     def.lowerTranslation = float(-limit);
     def.upperTranslation = float(limit);
     def.enableLimit = true;

@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "levels/level_fixture.h"
+#include "levels/level_rules.h"
+#include "levels/piece_catalogue.h"
 
 using kalvorin::LevelView;
+using kalvorin::PieceKind;
+using kalvorin::SweepTier;
+using kalvorin::sweepTierAt;
 
 namespace {
 
@@ -94,4 +101,71 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
     }
     EXPECT_EQ(turnsLeft, 1);
     EXPECT_EQ(turnsRight, 1);
+}
+
+// However far the camera drift has carried the view, the slider holds a new piece on the line
+// it was put on: a light piece that hangs after a long drift sweeps out past the band on either
+// side for minutes of play at its tier's speed, level and at its spawn height, and the level goes
+// on. (Hung from the point where the slider was before the drift, such a piece swung on a lever
+// arm below it, swept faster than its tier and was at last flung out of the level.)
+TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
+    struct Case {
+        int driftCount;   // the view is left to drift at this count ...
+        int driftFrames;  // ... for this many frames,
+        int dropCount;    // and then the piece of this count is watched
+        PieceKind kind;
+    };
+    // Level 40 sinks 1.1 px a frame at counts 13 to 15 and 1.4 at 20 to 30.
+    const Case cases[] = {
+        {15, 1500, 16, PieceKind::BoxSmall},     // hung about 1650 px up
+        {20, 1900, 34, PieceKind::SmallCircle},  // about 2660 px up, as after a patient game
+    };
+    constexpr int kWatchFrames = 3000;
+    for (const Case& c : cases) {
+        LevelFixture f(40);
+        LevelView& v = f.view();
+        while (v.dropClickCounter < c.driftCount) f.dropAndPark();
+        f.frames(c.driftFrames);
+        while (v.dropClickCounter < c.dropCount) f.dropAndPark();
+        ASSERT_EQ(v.definition().pieceSequence[c.dropCount - 1], c.kind);
+        ASSERT_GT(v.scrollOffset(), 1500) << "drop count " << c.dropCount;
+
+        // The tier's speeds in px per frame: 30 px a metre, 2/30 s a frame.
+        const SweepTier& tier = sweepTierAt(v.definition(), c.dropCount);
+        const double leftward = tier.leftward * 2, rightward = tier.rightward * 2;
+        const double line = v.box12->GetPosition().y * 30;
+        const double centre = v.SCREEN_HALF_WIDTH;
+        double x = v.box12->GetPosition().x * 30;
+        double fastest = 0;  // in the sweep under way
+        float motor = 0;
+        int turnsLeft = 0, turnsRight = 0;
+        for (int frame = 0; frame < kWatchFrames; ++frame) {
+            f.frames(1);
+            ASSERT_NE(v.img2->picture(), "lostbox")
+                << "drop count " << c.dropCount << ", frame " << frame;
+            ASSERT_NEAR(v.box12->GetPosition().y * 30, line, 0.5)
+                << "drop count " << c.dropCount << ", frame " << frame;
+            const double now = v.box12->GetPosition().x * 30;
+            fastest = std::max(fastest, std::abs(now - x));
+            x = now;
+            const float turned = v.prismaticJoint->GetMotorSpeed();
+            if (turned == motor) continue;
+            // The first frame sets the motor going; every later change ends a sweep.
+            if (turnsLeft + turnsRight > 0) {
+                EXPECT_NEAR(fastest, motor < 0 ? leftward : rightward, 0.05)
+                    << "drop count " << c.dropCount << ", frame " << frame;
+                if (turned < 0) {
+                    EXPECT_GT(x, centre + 50);
+                } else {
+                    EXPECT_LT(x, centre - 50);
+                }
+            }
+            (turned < 0 ? turnsLeft : turnsRight) += 1;
+            motor = turned;
+            fastest = 0;
+        }
+        // Twenty turns or more each way: the piece never stops sweeping.
+        EXPECT_GE(turnsLeft, 20) << "drop count " << c.dropCount;
+        EXPECT_GE(turnsRight, 20) << "drop count " << c.dropCount;
+    }
 }
