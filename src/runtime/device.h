@@ -22,7 +22,7 @@ class Device {
     int runtimeDpi = 160;
     // The density the application is laid out for.
     int applicationDpi = 160;
-    // The monitor's physical DPI.
+    // The physical DPI of the (virtual) phone's screen.
     double screenDpi = 160;
 
     // The last address given to openUrl (tests and the headless runner read it).
@@ -36,5 +36,8 @@ class Device {
 
 // The density class nearest to 160 * width / 480.
 int densityClassFor(int screenWidth);
+// The screen DPI of a phone whose logical screen is this wide: 160 * width / 480, the same
+// measure the density class is taken from.
+double screenDpiFor(int screenWidth);
 
 }  // namespace rt
