@@ -328,13 +328,13 @@ int runWindow(Platform& platform) {
         SdlWindow w;
         int width = 0, height = 0;
         initialSize(platform.stage.width(), platform.stage.height(), width, height);
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (platform.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         w.window = SDL_CreateWindow("Kalvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    width, height, flags);
         if (w.window) {
             SDL_SetWindowMinimumSize(w.window, 120, 200);
             setWindowIcon(w.window);
-            if (platform.options.fullscreen)
-                SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
             if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         }

@@ -31,7 +31,7 @@ Ran run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return std::string("'").append(p.string()).append("'");
 }
 
 std::string fileText(const fs::path& p) {
