@@ -65,7 +65,10 @@ TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
     // Started from the prefix, away from the build tree, with no override.
     std::ofstream(dir / "script.txt")
         << "frames 40\nstate\nsnapshot " << (dir / "home.png").string() << "\nquit\n";
+    // Under LeakSanitizer the game, like the tests, lets fontconfig keep its caches.
+    std::ofstream(dir / "lsan.supp") << "leak:libfontconfig.so\n";
     const std::string game = "cd " + quoted(dir.path()) + " && env -u KALVORIN_ASSETS " +
+                             "LSAN_OPTIONS=suppressions=" + quoted(dir / "lsan.supp") + " " +
                              quoted(prefix / "bin/kalvorin") + " --headless --store " +
                              quoted(dir / "p.db") + " --script " + quoted(dir / "script.txt");
     const Ran played = run(game);
