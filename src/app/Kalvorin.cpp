@@ -81,14 +81,16 @@ void Kalvorin::creationCompleteHandler() {
     ads_.showBanner();
     // 4. An interstitial is loaded and never shown; a failure does not matter.
     ads_.loadInterstitial(values_.interstitialAdUnit);
+    // The reaction to the background runs on every build: a level or the grid lets go of its
+    // screen when sent there, and without a fresh home screen the player would come back to a
+    // dead, empty screen.
+    platform_.ctx.appDeactivate.add(scope_, this, &Kalvorin::onDeactivateApp);
     // 5. The rest needs the social-network component.
     if (!social_.isSupported()) return;
     // 6.
     social_.init(values_.facebookAppId, "");
     // 7.
     setUpRating();
-    // 8.
-    platform_.ctx.appDeactivate.add(scope_, this, &Kalvorin::onDeactivateApp);
 }
 
 void Kalvorin::setUpRating() {

@@ -1,5 +1,5 @@
 #pragma once
-// The executable's options.
+// The executable's options, read with CLI11.
 
 #include <filesystem>
 #include <optional>
@@ -12,9 +12,19 @@ struct CommandLine {
     std::optional<std::filesystem::path> store;
     std::optional<std::filesystem::path> config;
     std::string script = "-";  // headless: the command file, "-" for standard input
-    bool help = false;
 };
 
-// Parses argv; on a bad option returns nothing and puts the reason in `error`.
-std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error);
-extern const char* const kUsage;
+// What the command line asks for: a game to run, or a text to print and an exit code (--help and
+// --version: 0 on standard output; a bad option: 2 on standard error).
+struct CommandLineResult {
+    std::optional<CommandLine> run;
+    int exitCode = 0;
+    std::string output;
+    std::string error;
+};
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv);
+
+// The logical screens the menus are laid out for: portrait, at least 480 x 800. Returns an empty
+// text when w x h is one, else what is wrong with it.
+std::string checkLogicalScreen(int w, int h);

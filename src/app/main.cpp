@@ -9,6 +9,7 @@
 #include "app/social_choice.h"
 #include "levels/defs/level_table.h"
 #include "runtime/ads.h"
+#include "runtime/assets.h"
 #include "runtime/headless_runner.h"
 #include "runtime/platform.h"
 #include "runtime/rating/rating_prompt.h"
@@ -20,15 +21,17 @@
 #include "runtime/view_stack.h"
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto cl = parseCommandLine(argc, argv, error);
-    if (!cl) {
-        std::cerr << "kalvorin: " << error << "\n" << kUsage;
-        return 2;
-    }
-    if (cl->help) {
-        std::cout << kUsage;
-        return 0;
+    const CommandLineResult parsed = parseCommandLine(argc, argv);
+    std::cout << parsed.output;
+    std::cerr << parsed.error;
+    if (!parsed.run) return parsed.exitCode;
+    const CommandLine* cl = &*parsed.run;
+
+    // Without its pictures and sounds the game can show nothing: say where it looked, once.
+    std::string missing;
+    if (!rt::findAssets(missing)) {
+        std::cerr << "kalvorin: " << missing << "\n";
+        return 1;
     }
 
     // A broken level row is a programming error: find it at start-up, not when the level opens.

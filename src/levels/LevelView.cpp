@@ -98,6 +98,11 @@ LevelView::LevelView(rt::Context& context)
 }
 
 LevelView::~LevelView() {
+    // The win and loss sounds play to their end even when the player leaves at once.
+    if (ctx.sound) {
+        ctx.sound->keepToEnd(std::move(sndChannel2));
+        ctx.sound->keepToEnd(std::move(sndChannel3));
+    }
     // The world goes before the listener it calls and the tags its bodies point at (members
     // declared after the container would otherwise die first).
     dropWorld();

@@ -1,5 +1,6 @@
 #include "levels/piece_texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvorin {
@@ -23,8 +24,16 @@ rt::BitmapPtr scaleBitmapData(const rt::BitmapData& bitmap, double factor) {
 }
 
 rt::BitmapPtr pieceTexture(const std::string& clip, double width, double height, double s) {
-    rt::BitmapData drawn(static_cast<int>(width * s), static_cast<int>(height * s), true);
     rt::Clip art(clip);
+    if (s < 1) {
+        // Below 1 the two steps would leave the art smaller than the body, with white bars
+        // around it: draw it once, scaled to the body's size, instead.
+        auto drawn = std::make_shared<rt::BitmapData>(std::max(1, static_cast<int>(width * s)),
+                                                      std::max(1, static_cast<int>(height * s)));
+        drawn->draw(art, rt::Matrix::scaling(s, s));
+        return drawn;
+    }
+    rt::BitmapData drawn(static_cast<int>(width * s), static_cast<int>(height * s), true);
     drawn.draw(art);
     return scaleBitmapData(drawn, s);
 }

@@ -14,8 +14,10 @@ namespace kalvorin {
 // source has one, and starts opaque white. The source is not changed.
 rt::BitmapPtr scaleBitmapData(const rt::BitmapData& bitmap, double factor);
 
-// The texture of a piece: a bitmap of int(width * s) x int(height * s) filled with opaque white,
-// the clip drawn into it unscaled at its top-left corner, then scaled by `scaleBitmapData`.
+// The texture of a piece. For s >= 1: a bitmap of int(width * s) x int(height * s) filled with
+// opaque white, the clip drawn into it unscaled at its top-left corner, then scaled by
+// `scaleBitmapData`. For s < 1: a bitmap of that size with the clip drawn into it scaled by s, so
+// that the art covers the scaled body.
 rt::BitmapPtr pieceTexture(const std::string& clip, double width, double height, double s);
 
 }  // namespace kalvorin

@@ -1,8 +1,10 @@
 #include "runtime/assets.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "runtime/picture.h"
 
@@ -10,11 +12,38 @@ namespace rt {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// An asset directory holds at least the pictures.
+bool holdsAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "pictures", ec);
+}
+
+fs::path ownExecutableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+// Where the assets lie relative to the program: installed under its prefix, or beside it in the
+// build tree (which links the source tree's assets there), or one level up (the benchmarks).
+std::vector<fs::path> candidatesNear(const fs::path& exeDir) {
+    if (exeDir.empty()) return {};
+    return {exeDir / ".." / "share" / "kalvorin", exeDir / "assets", exeDir / ".." / "assets"};
+}
+
+std::string firstAssetDir(const fs::path& exeDir) {
+    for (const fs::path& dir : candidatesNear(exeDir))
+        if (holdsAssets(dir)) return fs::weakly_canonical(dir).string();
+    return {};
+}
+
 std::string& dirStorage() {
     static std::string dir = [] {
         const char* env = std::getenv("KALVORIN_ASSETS");
         if (env && *env) return std::string(env);
-        return std::string(KALVORIN_ASSET_DIR);
+        return firstAssetDir(ownExecutableDir());
     }();
     return dir;
 }
@@ -32,6 +61,21 @@ std::string trim(const std::string& s) {
 }
 
 }  // namespace
+
+bool findAssets(std::string& why) {
+    if (holdsAssets(assetDir())) return true;
+    const char* env = std::getenv("KALVORIN_ASSETS");
+    if (env && *env) {
+        why = "no game assets in " + std::string(env) + " (from KALVORIN_ASSETS)";
+    } else {
+        std::string looked;
+        for (const fs::path& dir : candidatesNear(ownExecutableDir()))
+            looked += (looked.empty() ? "" : ", ") + dir.lexically_normal().string();
+        why = "no game assets found (looked in " + (looked.empty() ? "nothing" : looked) +
+              "); reinstall the game or set KALVORIN_ASSETS to its asset directory";
+    }
+    return false;
+}
 
 const std::string& assetDir() {
     return dirStorage();

@@ -1,12 +1,15 @@
 #pragma once
-// Where pictures, clips, sounds and fonts are found. The directory defaults to the source tree's
-// assets/ (set at build time); KALVORIN_ASSETS overrides it.
+// Where pictures, clips, sounds and fonts are found: KALVORIN_ASSETS when set, else found from
+// the program's own place (<prefix>/share/kalvorin when installed, the build tree's link to the
+// source assets otherwise). No path of the build machine is compiled in.
 
 #include <string>
 
 namespace rt {
 
 const std::string& assetDir();
+// Whether the asset directory holds the game's assets; when not, `why` says where it looked.
+bool findAssets(std::string& why);
 void setAssetDir(std::string dir);
 std::string picturePath(const std::string& name);  // assets/pictures/<name>.svg
 std::string clipDir(const std::string& name);      // assets/clips/<name>/

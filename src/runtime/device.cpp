@@ -25,6 +25,10 @@ bool Device::openUrl(const std::string& url) {
     return true;
 }
 
+double screenDpiFor(int screenWidth) {
+    return 160.0 * screenWidth / 480.0;
+}
+
 int densityClassFor(int screenWidth) {
     static const int classes[] = {120, 160, 240, 320, 480, 640};
     const double want = 160.0 * screenWidth / 480.0;

@@ -25,7 +25,7 @@ class Device {
     int runtimeDpi = 160;
     // The density the application is laid out for.
     int applicationDpi = 160;
-    // The monitor's physical DPI.
+    // The physical DPI of the (virtual) phone's screen.
     double screenDpi = 160;
 
     // The last address given to openUrl, and every one since the last takeOpenedUrls() (tests and
@@ -46,5 +46,8 @@ bool isOpenableAddress(const std::string& url);
 
 // The density class nearest to 160 * width / 480.
 int densityClassFor(int screenWidth);
+// The screen DPI of a phone whose logical screen is this wide: 160 * width / 480, the same
+// measure the density class is taken from.
+double screenDpiFor(int screenWidth);
 
 }  // namespace rt

@@ -31,11 +31,10 @@ Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
                    : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     seedRandom(seed);
 
+    // The game's screen is a virtual phone shown scaled in a window: its densities are that
+    // phone's, from the logical screen, whatever monitor shows it.
     device->runtimeDpi = options.dpi ? *options.dpi : densityClassFor(options.width);
-    if (options.screenDpi)
-        device->screenDpi = *options.screenDpi;
-    else if (options.headless)
-        device->screenDpi = 160;
+    device->screenDpi = options.screenDpi ? *options.screenDpi : screenDpiFor(options.width);
 
     sound = makeSoundSystem(clock, !options.headless);
     http = std::make_unique<HttpClient>(clock);
@@ -46,6 +45,17 @@ Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
     ctx.sound = sound.get();
     views = std::make_unique<ViewStack>(ctx, clock, stage);
     ctx.views = views.get();
+    views->snapshot = [this](const View& view) { return snapshotOf(view); };
+}
+
+// The leaving view as a still picture of the whole screen, so that it can slide out while the
+// entering view slides in. Its own transform (a level's scroll offset) is kept.
+DisplayPtr Platform::snapshotOf(const View& view) const {
+    auto bitmap = std::make_shared<BitmapData>(stage.width(), stage.height(), true, 0x00000000);
+    bitmap->draw(view, view.localMatrix());
+    auto picture = std::make_shared<Image>(bitmap);
+    picture->mouseEnabled = false;
+    return picture;
 }
 
 Platform::~Platform() {

@@ -20,9 +20,10 @@ namespace rt {
 struct PlatformOptions {
     int width = 480, height = 800;    // logical screen
     std::optional<int> dpi;           // runtime density; default: class nearest 160*w/480
-    std::optional<double> screenDpi;  // physical; default: the monitor's (headless: 160)
+    std::optional<double> screenDpi;  // the phone's; default: 160*w/480, never the monitor's
     bool headless = false;
-    std::uint64_t seed = 0;  // 0: from the time (headless: 1)
+    bool fullscreen = false;  // the window starts fullscreen
+    std::uint64_t seed = 0;   // 0: from the time (headless: 1)
 };
 
 class Platform {
@@ -47,6 +48,7 @@ class Platform {
     bool inBackground() const { return background_; }
 
   private:
+    DisplayPtr snapshotOf(const View& view) const;
     bool background_ = false;
 };
 
@@ -62,7 +64,7 @@ int runWindow(Platform& platform);
 // so that a machine without a display gets one clear line and nothing more.
 bool windowAvailable(std::string& why);
 
-// The window's device services (screen saver, browser, monitor DPI), for a windowed platform.
+// The window's device services (screen saver, browser), for a windowed platform.
 std::unique_ptr<Device> makeWindowDevice();
 
 }  // namespace rt

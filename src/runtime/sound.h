@@ -40,12 +40,22 @@ class SoundSystem {
     // Stops every sound that plays, whoever started it.
     virtual void stopAll() = 0;
 
+    // Takes over a playing channel whose owner goes away while its sound must still play to its
+    // end (a win sound when the player leaves the level at once). It ends when it completes, with
+    // stopAll() or with the sound system; channels that have ended are let go on the next call.
+    void keepToEnd(std::unique_ptr<SoundChannel> channel) {
+        std::erase_if(kept_, [](const auto& c) { return !c->playing(); });
+        if (channel && channel->playing()) kept_.push_back(std::move(channel));
+    }
+    size_t keptChannels() const { return kept_.size(); }
+
     // What was started and stopped since the last call (the headless runner's `sounds`).
     std::vector<SoundEvent> takeLog() { return std::exchange(log_, {}); }
     void record(SoundEvent::Kind k, const std::string& name) { log_.push_back({k, name}); }
 
   private:
     std::vector<SoundEvent> log_;
+    std::vector<std::unique_ptr<SoundChannel>> kept_;
 };
 
 // SDL2_mixer when a device opens; otherwise a silent system timed by the clock.

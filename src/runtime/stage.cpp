@@ -57,12 +57,14 @@ void Stage::press(Point p) {
     pressed_.reset();
     if (inputBlocked) return;
     if (DisplayObject* t = topmostAt(p)) pressed_ = sharedOf(t->parent(), t);
+    pointerPressed.emit(p);
 }
 
 void Stage::release(Point p) {
     pointerMove(p);
     auto pressed = pressed_.lock();
     pressed_.reset();
+    pointerReleased.emit();
     if (!pressed || inputBlocked) return;
     if (DisplayObject* t = topmostAt(p); t == pressed.get()) dispatchClick(t);
 }
@@ -70,6 +72,11 @@ void Stage::release(Point p) {
 void Stage::pointerMove(Point p) {
     pointer_ = p;
     pointerMoved.emit();
+}
+
+void Stage::wheel(Point p, double dy) {
+    if (inputBlocked) return;
+    wheelTurned.emit(p, dy);
 }
 
 DisplayObject* Stage::findControl(const std::string& id) {

@@ -44,6 +44,14 @@ class Stage {
     void pointerMove(Point p);
     Point pointer() const { return pointer_; }
     Signal<> pointerMoved;
+    // Every press and release as it comes, for controls that follow a drag (a scrolling list).
+    // A press while input is blocked is not told.
+    Signal<Point> pointerPressed;
+    Signal<> pointerReleased;
+    // A turn of the mouse wheel over a point: `dy` px that the content under it should scroll
+    // (positive: towards its end). Dropped while input is blocked.
+    void wheel(Point p, double dy);
+    Signal<Point, double> wheelTurned;
 
     void render(cairo_t* cr) const { renderTree(cr, *root_, quality_); }
 

@@ -5,12 +5,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "runtime/letterbox.h"
+#include "runtime/picture.h"
 #include "runtime/platform.h"
 #include "runtime/sdl_video.h"
+#include "runtime/window_keys.h"
 
 namespace rt {
 
@@ -60,6 +63,36 @@ void initialSize(int stageW, int stageH, int& w, int& h) {
         std::min({1.0, 0.95 * usable.w / double(stageW), 0.95 * usable.h / double(stageH)});
     w = std::max(1, int(stageW * fit));
     h = std::max(1, int(stageH * fit));
+}
+
+// The app icon art, drawn for the window manager (SDL wants straight, not premultiplied, alpha).
+void setWindowIcon(SDL_Window* window) {
+    auto picture = Picture::named("appIcon");
+    if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
+    constexpr int kSide = 128;
+    cairo_surface_t* art = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(art);
+    cairo_scale(cr, kSide / picture->width(), kSide / picture->height());
+    picture->draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(art);
+    unsigned char* data = cairo_image_surface_get_data(art);
+    const int stride = cairo_image_surface_get_stride(art);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint32_t p = row[x], a = p >> 24;
+            if (a == 0 || a == 255) continue;
+            auto channel = [&](int shift) { return ((p >> shift & 0xFF) * 255 + a / 2) / a; };
+            row[x] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+        }
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(data, kSide, kSide, 32, stride,
+                                                               SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    cairo_surface_destroy(art);
 }
 
 class WindowLoop {
@@ -138,6 +171,18 @@ class WindowLoop {
     void move(std::optional<Point> p) {
         if (p) p_.clock.dispatch([&] { p_.stage.pointerMove(*p); });
     }
+    // A wheel notch scrolls a list by most of a row; "flipped" wheels turn the other way.
+    void wheel(const SDL_MouseWheelEvent& w) {
+        constexpr double kPxPerNotch = 48;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        const auto at = fromWindow(mx, my);
+        if (!at) return;
+        double notches = w.preciseY;
+        if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        const double dy = -notches * kPxPerNotch;
+        p_.clock.dispatch([&] { p_.stage.wheel(*at, dy); });
+    }
     // Both dispatch their own event and ignore a repeat.
     void background() { p_.sendToBackground(); }
     void foreground() { p_.bringToForeground(); }
@@ -165,9 +210,17 @@ class WindowLoop {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                    p_.clock.dispatch([&] { p_.views->backKey(); });
+                if (e.key.repeat) break;
+                switch (windowKeyFor(e.key.keysym.sym, e.key.keysym.mod)) {
+                    case WindowKey::Back:
+                        p_.clock.dispatch([&] { p_.views->backKey(); });
+                        break;
+                    case WindowKey::ToggleFullscreen:
+                        toggleFullscreen();
+                        break;
+                    case WindowKey::None:
+                        break;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -179,6 +232,9 @@ class WindowLoop {
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) move(fromWindow(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID) wheel(e.wheel);
                 break;
             // One finger plays; further fingers are ignored until it lifts.
             case SDL_FINGERDOWN:
@@ -199,6 +255,14 @@ class WindowLoop {
             default:
                 break;
         }
+    }
+
+    // Fullscreen on the desktop's own mode: present() letterboxes the stage into whatever size
+    // the window has, so the picture stays in proportion with bars.
+    void toggleFullscreen() {
+        const bool full = SDL_GetWindowFlags(w_.window) & SDL_WINDOW_FULLSCREEN;
+        if (SDL_SetWindowFullscreen(w_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "kalvorin: cannot switch fullscreen: %s\n", SDL_GetError());
     }
 
     void updateCursor() {
@@ -264,10 +328,13 @@ int runWindow(Platform& platform) {
         SdlWindow w;
         int width = 0, height = 0;
         initialSize(platform.stage.width(), platform.stage.height(), width, height);
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (platform.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         w.window = SDL_CreateWindow("Kalvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    width, height, flags);
         if (w.window) {
             SDL_SetWindowMinimumSize(w.window, 120, 200);
+            setWindowIcon(w.window);
             w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
             if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         }

@@ -43,9 +43,6 @@ class WindowDevice : public Device {
     WindowDevice() {
         std::string error;
         videoStarted_ = startSdlVideo(error);
-        float ddpi = 0;
-        if (videoStarted_ && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-            screenDpi = ddpi;
     }
     ~WindowDevice() override {
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -23,10 +23,31 @@ TEST(Startup, WithoutTheSocialComponentStopsAfterTheInterstitial) {
     EXPECT_FALSE(g.app->ratingSetUp());
     EXPECT_EQ(g.rating->counts().launches, 0);
 
-    // Going to the background: no home screen pushed and no sound stopped by the application.
+    // The reaction to the background runs without the social component too.
     g.ok("background");
     g.frames(30);
-    EXPECT_EQ(g.stackSize(), 1u);
+    EXPECT_EQ(g.stackSize(), 2u);
+    EXPECT_EQ(g.topView(), "KalvorHomeView");
+}
+
+// Minimised during a level, without the social component: the level tears itself down and the
+// player comes back to a working home screen, with every sound stopped.
+TEST(Startup, BackFromTheBackgroundDuringALevelTheHomeScreenWorks) {
+    Game g;
+    g.store->set("sound", "an");
+    g.frames(40);
+    g.ok("level 3");
+    g.waitMs(600);
+    ASSERT_EQ(g.topView(), "LevelView");
+    g.ok("sounds");
+    g.ok("background");
+    g.ok("foreground");
+    g.waitMs(600);
+    EXPECT_EQ(g.topView(), "KalvorHomeView");
+    EXPECT_NE(g.ok("sounds").find(R"({"stopped":)"), std::string::npos);
+    g.ok("tap myImage");  // play: on to the grid
+    g.waitMs(2000);
+    EXPECT_EQ(g.topView(), "chooseLevel");
 }
 
 TEST(Startup, WithTheSocialComponentInitialisesItCountsALaunchAndReactsToTheBackground) {

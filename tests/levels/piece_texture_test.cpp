@@ -63,3 +63,26 @@ TEST(ScaleBitmapData, FactorOneCopiesNegativeScalesBySizeAndTinySidesStayOnePixe
     rt::BitmapData opaque(4, 2, false);
     EXPECT_FALSE(scaleBitmapData(opaque, 2)->transparent());
 }
+
+// Below 1 the art is drawn once, scaled by s, over the whole scaled body: no white bars at its
+// edges, whatever the kind.
+TEST(PieceTexture, BelowScaleOneTheArtCoversTheScaledBody) {
+    for (const PieceKind kind : {PieceKind::Box, PieceKind::BoxLongBreit, PieceKind::SmallCircle}) {
+        for (const double s : {0.75, 0.5}) {
+            const PieceShape& shape = pieceShapeOf(kind);
+            const rt::BitmapPtr t =
+                pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
+            const int w = int(shape.textureWidth * s), h = int(shape.textureHeight * s);
+            ASSERT_EQ(t->width(), w) << shape.clip << " at " << s;
+            ASSERT_EQ(t->height(), h) << shape.clip << " at " << s;
+            // The art reaches each edge's middle, where the steps left white bars.
+            auto art = [&](int x, int y) {
+                const std::uint32_t p = t->pixel(x, y);
+                return p >> 24 > 0 && (p & 0xFFFFFF) != 0xFFFFFF;
+            };
+            EXPECT_TRUE(art(w / 2, h / 2)) << shape.clip << " at " << s;
+            EXPECT_TRUE(art(w - 3, h / 2)) << shape.clip << " at " << s << ": right edge";
+            EXPECT_TRUE(art(w / 2, h - 3)) << shape.clip << " at " << s << ": bottom edge";
+        }
+    }
+}

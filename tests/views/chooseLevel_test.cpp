@@ -211,21 +211,25 @@ TEST(Grid, WithoutActiveTheSetUpStartsNoMusic) {
     EXPECT_EQ(g.openTiles(), 1);
 }
 
-TEST(Grid, DroppedTilesTakeNoPendingTickAndAFreshGridReplacesThemOnATap) {
+TEST(Grid, DroppedTilesTakeNoPendingTickAndTheHomeScreenOverThemLeadsToAFreshGrid) {
     GridGame g({num("Lvl3", 1)});
     g.show("chooseLevel", GridGame::kSlideMs + 20);  // set-up pending
     g.game->ok("background");
-    EXPECT_TRUE(g.top<chooseLevel>().dropped());
+    const auto* grid = dynamic_cast<const chooseLevel*>(g.game->platform->views->views()[1]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->dropped());
     g.game->waitMs(300);  // the pending tick comes and does nothing
-    EXPECT_EQ(g.game->state()["grid"]["tiles"].size(), 0u);
+    EXPECT_TRUE(grid->dropped());
     EXPECT_TRUE(g.soundLog(chooseLevel::kMusic).empty());
-    EXPECT_NE(g.game->cmd("tap lvl1").find("error"), std::string::npos);
 
-    // This build's shell covers nothing: the grid is still shown, and a tap brings a new one.
+    // The shell covers the dropped grid with a fresh home screen on every build; its play button
+    // leads to a new grid with its tiles.
     g.game->ok("foreground");
-    g.game->ok("tap 460 110");  // the background
-    g.game->waitMs(GridGame::kShownMs);
-    EXPECT_EQ(g.stack(), kHomeGrid);
+    g.game->waitMs(400);
+    EXPECT_EQ(g.stack(), (Stack{"KalvorHomeView", "chooseLevel", "KalvorHomeView"}));
+    g.game->ok("tap myImage");
+    g.game->waitMs(GridGame::kShownMs + 1600);
+    EXPECT_EQ(g.game->topView(), "chooseLevel");
     EXPECT_FALSE(g.top<chooseLevel>().dropped());
     EXPECT_EQ(g.openTiles(), 4);
     EXPECT_TRUE(g.levelsOpened.empty());

@@ -235,7 +235,13 @@ class RowParser {
         std::array<std::string_view, 7> values;
         for (std::size_t i = 0; i < kLabels.size(); ++i) {
             const auto [label, value] = splitOnce(parts[i], " ", "'label value'");
-            if (label != kLabels[i]) failGot("'" + std::string(kLabels[i]) + " ...'", parts[i]);
+            if (label != kLabels[i]) {
+                // Appended rather than "'" + std::string(...): GCC 12 takes that operator+ for
+                // an overlapping copy (-Wrestrict) when optimising.
+                std::string expected("'");
+                expected.append(kLabels[i]).append(" ...'");
+                failGot(expected, parts[i]);
+            }
             values[i] = value;
         }
         // The offset is a place on the screen, not a size, so it may be any finite number.
