@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     CLI::App app{
         "The game's score server. The verifier is asked the --verify-url with access_token=TOKEN "
         "added to its query and must answer a JSON object whose \"id\" is the uploaded fbId."};
+    // A flag given twice takes its last value, as a wrapper script's override expects.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0: one the system chooses)")
         ->capture_default_str();
     app.add_option("--db", db, "SQLite file, or postgresql://... for a PostgreSQL database")
