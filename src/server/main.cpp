@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
         std::cout << "listening on port " << http.port() << std::endl;
         log("kalvorin-score-server: listening on " + listen.substr(0, listen.rfind(':')) + ":" +
             std::to_string(http.port()) + ", scores in " +
-            (scores::isPostgresAddress(db) ? "PostgreSQL" : db));
+            (scores::isPostgresAddress(db) ? "PostgreSQL" : db) + ", totals up to " +
+            std::to_string(service.maxPoints));
         int received = 0;
         sigwait(&signals, &received);
         log("kalvorin-score-server: stopping; finishing the requests in flight");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <vector>
 
 #include "runtime/http/http_client.h"
@@ -112,8 +113,9 @@ TEST(UploadGuards, UploadsAreLimitedPerIdAndPerAddress) {
     EXPECT_EQ(s.service.handle(forged).status, 429);
 }
 
-// While the network takes its time over some uploads, friends' requests and other uploads go on,
-// and the slow checks run side by side rather than one after another.
+// While the network takes its time over some uploads, friends' requests go on, and the slow
+// checks run side by side rather than one after another, up to the number allowed at once; one
+// more is told at once that its token cannot be checked now.
 TEST(UploadGuards, AHangingVerifierHoldsUpNoOneElse) {
     ScriptedVerifier network;
     network.script({200, "application/json", R"({"id":"1"})"}, 1500);
@@ -121,6 +123,7 @@ TEST(UploadGuards, AHangingVerifierHoldsUpNoOneElse) {
     scores::GraphTokenVerifier verifier(network.url(), {1000, 3000});
     scores::ServiceLimits limits;
     limits.tokenMemory = 0s;
+    limits.maxConcurrentChecks = 4;
     scores::ScoreService service(store, verifier, "", limits);
     scores::HttpServer server([&](const scores::HttpRequestIn& r) { return service.handle(r); });
     std::string error;
@@ -144,7 +147,9 @@ TEST(UploadGuards, AHangingVerifierHoldsUpNoOneElse) {
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count(),
             500);
     }
-    for (auto& f : slow) EXPECT_EQ(f.get(), 200);
+    std::multiset<int> statuses;
+    for (auto& f : slow) statuses.insert(f.get());
+    EXPECT_EQ(statuses, (std::multiset<int>{200, 200, 200, 200, 503}));
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
               4000);
     EXPECT_TRUE(store.find("1"));
