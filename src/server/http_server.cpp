@@ -192,7 +192,7 @@ class Session : public std::enable_shared_from_this<Session> {
             HttpResponseOut out;
             try {
                 out = self->server_.handler(in);
-            } catch (const std::exception&) {
+            } catch (...) {
                 out = plain(500);
             }
             net::post(self->stream_.get_executor(),

@@ -53,7 +53,7 @@ TEST_F(SqliteFile, ADatabaseFromANewerServerIsRefused) {
     EXPECT_THROW(scores::SqliteScoreStore{path}, std::runtime_error);
 }
 
-TEST(PostgresStore, SchemaIsMadeOnceAndANewerOneRefused) {
+TEST(PostgresStore, SchemaIsMadeOnceAConnectionLostIsOpenedAgainAndANewerSchemaRefused) {
     SKIP_WITHOUT_POSTGRES();
     TestSchema schema;
     {
@@ -66,8 +66,16 @@ TEST(PostgresStore, SchemaIsMadeOnceAndANewerOneRefused) {
     {
         pqxx::connection c(schema.url());
         pqxx::nontransaction w(c);
+        // The database drops the store's connection (a restart, an administrator): the next
+        // request opens another and succeeds.
+        const pqxx::result dropped = w.exec_params(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+            " WHERE application_name = $1 AND pid <> pg_backend_pid()",
+            schema.name());
+        EXPECT_EQ(dropped.size(), 1u);
         w.exec("UPDATE score_schema SET version = 99");
     }
+    EXPECT_EQ(again.find("1")->points, 40);
     EXPECT_THROW(scores::PostgresScoreStore(schema.url(), 1), std::runtime_error);
     EXPECT_EQ(scores::withoutPassword("postgresql://u:pw@h/db?sslmode=require&password=x"),
               "postgresql://u:***@h/db?sslmode=require&password=***");

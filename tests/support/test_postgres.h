@@ -42,12 +42,14 @@ class TestSchema {
     TestSchema(const TestSchema&) = delete;
     TestSchema& operator=(const TestSchema&) = delete;
 
-    // The database's address with this schema first on the search path.
+    // The database's address with this schema first on the search path; its connections carry
+    // the schema's name as their application name.
     std::string url() const {
         const std::string base = testPostgresUrl();
         return base + (base.find('?') == std::string::npos ? "?" : "&") +
-               "options=-csearch_path%3D" + name_;
+               "options=-csearch_path%3D" + name_ + "&application_name=" + name_;
     }
+    const std::string& name() const { return name_; }
 
   private:
     std::string name_;
