@@ -91,7 +91,7 @@ TEST(HttpServer, KeepsConnectionsAliveAndSaysContinue) {
     EXPECT_EQ(statusOf(conn.readResponse()), 200);
     // A client that waits for "100 Continue" before its body (libcurl does for larger bodies).
     std::string body = "fbFacebookIds=0";
-    for (int id = 1; id < 500; ++id) body += "," + std::to_string(id);
+    for (int id = 1; id < 500; ++id) body.append(",").append(std::to_string(id));
     conn.send(
         "POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
         "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
