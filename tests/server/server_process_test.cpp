@@ -61,7 +61,8 @@ TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
         {{"--verify-url", "file:///etc/passwd"}, "--verify-url wants an http://"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> flags = {"--listen", "127.0.0.1:0"};
+        // A case's own flags come last and win; the database is never a file left behind.
+        std::vector<std::string> flags = {"--listen", "127.0.0.1:0", "--db", ":memory:"};
         flags.insert(flags.end(), c.flags.begin(), c.flags.end());
         ServerProcess server(flags);
         EXPECT_EQ(server.port(), 0);
