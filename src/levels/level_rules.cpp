@@ -39,6 +39,16 @@ int pointsFor(int scoreConstant, int seconds, double random) {
     return static_cast<int>(timePart + randomPart);
 }
 
+int mostPointsOfWin(const LevelDefinition& def) {
+    return pointsFor(def.scoreConstant, 1, 1.0);
+}
+
+std::int64_t mostTotalPoints(std::span<const LevelDefinition> rows) {
+    std::int64_t total = 0;
+    for (const LevelDefinition& def : rows) total += mostPointsOfWin(def);
+    return total;
+}
+
 int starsFor(const LevelDefinition& def, int points) {
     return static_cast<int>(std::count_if(def.starThresholds.begin(), def.starThresholds.end(),
                                           [points](int threshold) { return points > threshold; }));

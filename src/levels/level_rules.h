@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "levels/defs/level_definition.h"
 
 namespace kalvorin {
@@ -20,6 +23,13 @@ double driftSpeedAt(const LevelDefinition& def, int dropCount);
 // countdown, so the case only arises by mistake). A random value outside [0, 1] is clamped into
 // it and one that is not a number counts as 0, which keeps the random part within 0 to 10.
 int pointsFor(int scoreConstant, int seconds, double random);
+
+// The most points one win of the level can give: the shortest stopwatch and the top random part.
+int mostPointsOfWin(const LevelDefinition& def);
+
+// The largest total a player can hold, the total being the sum of each level's best points: the
+// sum over the rows of the most points a win can give.
+std::int64_t mostTotalPoints(std::span<const LevelDefinition> rows);
 
 // The stars, 0 to 3, that these points earn: one for each threshold they lie strictly above.
 int starsFor(const LevelDefinition& def, int points);

@@ -1,55 +1,346 @@
 #include "server/http_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <cctype>
-#include <chrono>
-#include <csignal>
-#include <cstring>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace scores {
 
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-void sendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += size_t(n);
-    }
-}
-
-void answer(int fd, const HttpResponseOut& r) {
-    std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + statusText(r.status) + "\r\n";
-    head += "Content-Type: " + r.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    sendAll(fd, head + r.body);
+std::string lower(beast::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 HttpResponseOut plain(int status) {
     return {status, "text/plain; charset=utf-8", std::string(statusText(status)) + "\n"};
 }
 
+// A path as it may go into the log: printable ASCII only, so no request can forge a line.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, 200)) out += (c > 0x20 && c < 0x7F) ? c : '?';
+    return out.empty() ? "-" : out;
+}
+
+std::string utcNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
 }  // namespace
+
+class Session;
+
+class HttpServer::Impl {
+  public:
+    Impl(Handler h, ServerLimits l, Log lg)
+        : handler(std::move(h)), limits(l), log(std::move(lg)), workers(size_t(l.workerThreads)) {}
+
+    void accept();
+    void onAccept(beast::error_code ec, tcp::socket socket);
+    void add(const std::shared_ptr<Session>& s);
+    void remove(Session* s);
+    void shutdown();
+
+    Handler handler;
+    ServerLimits limits;
+    Log log;
+    std::atomic<bool> stopping{false};
+
+    // The sessions alive, so that stop() can close the idle ones and wait for the others. Declared
+    // before the I/O context: sessions still held by its handlers leave this list as it goes.
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+
+    net::io_context ioc;
+    // Keeps the I/O threads running while a connection's only work is in a worker's hands.
+    net::executor_work_guard<net::io_context::executor_type> busy{ioc.get_executor()};
+    tcp::acceptor acceptor{net::make_strand(ioc)};
+    net::steady_timer acceptRetry{acceptor.get_executor()};
+    net::thread_pool workers;
+    std::vector<std::thread> ioThreads;
+    bool shutDown = false;
+};
+
+// One connection: reads a request, hands it to a worker, writes the answer, and so on while the
+// client keeps the connection. Everything it does runs on its own strand.
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(tcp::socket socket, HttpServer::Impl& server)
+        : stream_(std::move(socket)), deadline_(stream_.get_executor()), server_(server) {
+        beast::error_code ec;
+        const auto remote = stream_.socket().remote_endpoint(ec);
+        if (!ec) peer_ = remote.address().to_string();
+        stream_.socket().set_option(tcp::no_delay(true), ec);
+    }
+    ~Session() { server_.remove(this); }
+
+    void start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
+    }
+
+    // Stopping: a connection that waits for a request that has not begun is closed now.
+    void closeIfIdle() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->awaitingHead_ && !self->parser_->got_some()) self->close();
+        });
+    }
+
+  private:
+    void readRequest() {
+        if (server_.stopping) return close();
+        parser_.emplace();
+        parser_->header_limit(std::uint32_t(server_.limits.maxHeadBytes + 4));
+        parser_->body_limit(server_.limits.maxBodyBytes);
+        method_ = path_ = "-";
+        version_ = 11;
+        awaitingHead_ = true;
+        timedOut_ = false;
+        armReadDeadline();
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::onHead, shared_from_this()));
+    }
+
+    // The read deadline is a timer of our own rather than the stream's, which would close the
+    // socket: a request that ran out of time still gets its 408.
+    void armReadDeadline() {
+        const unsigned generation = ++readGeneration_;
+        deadline_.expires_after(std::chrono::milliseconds(server_.limits.readDeadlineMs));
+        deadline_.async_wait([weak = weak_from_this(), generation](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || generation != self->readGeneration_) return;
+            self->timedOut_ = true;
+            beast::error_code ignored;
+            self->stream_.socket().cancel(ignored);
+        });
+    }
+
+    void onHead(beast::error_code ec, std::size_t) {
+        awaitingHead_ = false;
+        if (ec) return readFailed(ec);
+        started_ = Clock::now();
+        const auto& head = parser_->get();
+        method_ = std::string(head.method_string());
+        path_ = std::string(head.target().substr(0, head.target().find('?')));
+        version_ = head.version();
+        if (head.find(http::field::transfer_encoding) != head.end()) return refuse(501);
+        if (!parser_->content_length() && head.method() == http::verb::post) return refuse(411);
+        if (beast::iequals(head[http::field::expect], "100-continue")) {
+            auto goOn = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
+                                                                           version_);
+            return http::async_write(
+                stream_, *goOn,
+                [self = shared_from_this(), goOn](beast::error_code ec, std::size_t) {
+                    if (ec) return self->close();
+                    self->readBody();
+                });
+        }
+        readBody();
+    }
+
+    void readBody() {
+        http::async_read(stream_, buffer_, *parser_,
+                         beast::bind_front_handler(&Session::onBody, shared_from_this()));
+    }
+
+    void onBody(beast::error_code ec, std::size_t) {
+        if (ec) return readFailed(ec);
+        ++readGeneration_;
+        deadline_.cancel();
+        auto& message = parser_->get();
+        HttpRequestIn in;
+        in.method = method_;
+        const beast::string_view target = message.target();
+        const auto q = target.find('?');
+        in.path = std::string(target.substr(0, q));
+        if (q != beast::string_view::npos) in.query = std::string(target.substr(q + 1));
+        for (const auto& field : message)
+            in.headers[lower(field.name_string())] = std::string(field.value());
+        in.body = std::move(message.body());
+        in.peer = peer_;
+        keepAlive_ = message.keep_alive();
+        net::post(server_.workers, [self = shared_from_this(), in = std::move(in)] {
+            HttpResponseOut out;
+            try {
+                out = self->server_.handler(in);
+            } catch (...) {
+                out = plain(500);
+            }
+            net::post(self->stream_.get_executor(),
+                      [self, out = std::move(out)]() mutable { self->respond(std::move(out)); });
+        });
+    }
+
+    void readFailed(beast::error_code ec) {
+        ++readGeneration_;
+        deadline_.cancel();
+        const bool begun = parser_->got_some();
+        if (parser_->is_header_done()) {
+            method_ = std::string(parser_->get().method_string());
+            path_ =
+                std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
+        }
+        if (timedOut_) return begun ? refuse(408) : close();
+        if (ec == http::error::header_limit) return refuse(431);
+        if (ec == http::error::body_limit) return refuse(413);
+        // The client went away or the connection broke: no one to answer.
+        if (!begun || ec == http::error::end_of_stream || ec == http::error::partial_message ||
+            ec.category() != http::make_error_code(http::error::header_limit).category())
+            return close();
+        refuse(400);
+    }
+
+    void refuse(int status) {
+        keepAlive_ = false;
+        if (started_ == Clock::time_point{}) started_ = Clock::now();
+        respond(plain(status));
+    }
+
+    void respond(HttpResponseOut out) {
+        response_.emplace(static_cast<http::status>(out.status), version_);
+        response_->reason(statusText(out.status));
+        response_->set(http::field::content_type, out.contentType);
+        response_->body() = std::move(out.body);
+        response_->keep_alive(keepAlive_ && !server_.stopping);
+        response_->prepare_payload();
+        stream_.expires_after(std::chrono::milliseconds(server_.limits.writeDeadlineMs));
+        http::async_write(stream_, *response_,
+                          beast::bind_front_handler(&Session::onWritten, shared_from_this()));
+    }
+
+    void onWritten(beast::error_code ec, std::size_t) {
+        stream_.expires_never();
+        if (server_.log) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+            char took[32];
+            std::snprintf(took, sizeof took, "%.1fms", ms);
+            server_.log(utcNow() + " " + (peer_.empty() ? "-" : peer_) + " " + printable(method_) +
+                        " " + printable(path_) + " " + std::to_string(response_->result_int()) +
+                        " " + took + (ec ? " (not delivered)" : ""));
+        }
+        started_ = {};
+        if (ec || !response_->keep_alive()) return close();
+        readRequest();
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().close(ignored);
+        ++readGeneration_;
+        deadline_.cancel();
+    }
+
+    beast::tcp_stream stream_;
+    net::steady_timer deadline_;
+    HttpServer::Impl& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> response_;
+    std::string peer_, method_ = "-", path_ = "-";
+    unsigned version_ = 11;
+    unsigned readGeneration_ = 0;
+    bool awaitingHead_ = false, timedOut_ = false, keepAlive_ = false;
+    Clock::time_point started_{};
+};
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        onAccept(ec, std::move(socket));
+    });
+}
+
+void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+        // Out of descriptors, say: try again shortly rather than spin.
+        acceptRetry.expires_after(std::chrono::milliseconds(50));
+        acceptRetry.async_wait([this](beast::error_code e) {
+            if (!e) accept();
+        });
+        return;
+    }
+    bool room;
+    {
+        std::lock_guard lock(mutex);
+        room = sessions.size() < limits.maxConnections;
+    }
+    if (room && !stopping) {
+        auto session = std::make_shared<Session>(std::move(socket), *this);
+        add(session);
+        session->start();
+    }
+    accept();
+}
+
+void HttpServer::Impl::add(const std::shared_ptr<Session>& s) {
+    std::lock_guard lock(mutex);
+    sessions[s.get()] = s;
+}
+
+void HttpServer::Impl::remove(Session* s) {
+    std::lock_guard lock(mutex);
+    sessions.erase(s);
+    if (sessions.empty()) ended.notify_all();
+}
+
+void HttpServer::Impl::shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    stopping = true;
+    net::post(acceptor.get_executor(), [this] {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        acceptRetry.cancel();
+    });
+    {
+        std::unique_lock lock(mutex);
+        std::vector<std::shared_ptr<Session>> alive;
+        for (auto& [raw, weak] : sessions)
+            if (auto s = weak.lock()) alive.push_back(std::move(s));
+        lock.unlock();
+        for (auto& s : alive) s->closeIfIdle();
+        alive.clear();  // outside the lock: the last owner's destructor takes it
+        lock.lock();
+        ended.wait_for(lock, std::chrono::milliseconds(limits.drainMs),
+                       [&] { return sessions.empty(); });
+    }
+    busy.reset();
+    ioc.stop();
+    for (std::thread& t : ioThreads) t.join();
+    ioThreads.clear();
+    workers.join();
+}
 
 const char* statusText(int status) {
     switch (status) {
@@ -71,6 +362,10 @@ const char* statusText(int status) {
             return "Content Too Large";
         case 415:
             return "Unsupported Media Type";
+        case 422:
+            return "Unprocessable Content";
+        case 429:
+            return "Too Many Requests";
         case 431:
             return "Request Header Fields Too Large";
         case 500:
@@ -84,8 +379,8 @@ const char* statusText(int status) {
     }
 }
 
-HttpServer::HttpServer(Handler handler, ServerLimits limits)
-    : handler_(std::move(handler)), limits_(limits) {}
+HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log))) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -97,134 +392,49 @@ bool HttpServer::start(const std::string& listen, std::string& error) {
         error = "--listen wants ADDR:PORT, got \"" + listen + "\"";
         return false;
     }
-    const std::string host = listen.substr(0, colon), portText = listen.substr(colon + 1);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
+    std::string host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    const std::string portText = listen.substr(colon + 1);
+    beast::error_code ec;
+    const auto address = net::ip::make_address(host, ec);
     char* end = nullptr;
     const long port = std::strtol(portText.c_str(), &end, 10);
-    if (portText.empty() || *end != '\0' || port < 0 || port > 65535 ||
-        inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-        error = "--listen wants an IPv4 address and a port, got \"" + listen + "\"";
+    if (ec || portText.empty() || *end != '\0' || port < 0 || port > 65535) {
+        error = "--listen wants an IP address and a port, got \"" + listen + "\"";
         return false;
     }
-    addr.sin_port = htons(uint16_t(port));
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        error = "cannot listen on " + listen + ": " + std::strerror(errno);
-        stop();
+    const tcp::endpoint endpoint(address, std::uint16_t(port));
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + listen + ": " + ec.message();
+        beast::error_code ignored;
+        acceptor.close(ignored);
         return false;
     }
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    port_ = acceptor.local_endpoint().port();
+    impl_->accept();
+    for (int i = 0; i < std::max(impl_->limits.ioThreads, 1); ++i) {
+        impl_->ioThreads.emplace_back([impl = impl_.get()] {
+            for (;;) {
+                try {
+                    impl->ioc.run();
+                    return;
+                } catch (const std::exception&) {
+                    // A handler's failure ends its connection, not the server.
+                }
+            }
+        });
+    }
     return true;
 }
 
 void HttpServer::stop() {
-    if (wakeFds_[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = ::write(wakeFds_[1], &byte, 1);
-    }
-    if (thread_.joinable()) thread_.join();
-    for (int* fd : {&listenFd_, &wakeFds_[0], &wakeFds_[1]})
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
-}
-
-void HttpServer::serve() {
-    for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        handle(fd);
-        ::close(fd);
-    }
-}
-
-void HttpServer::handle(int fd) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limits_.readDeadlineMs);
-    std::string data;
-    // Reads until `enough` holds; false on the deadline, a closed connection or the server
-    // stopping.
-    auto readMore = [&](size_t cap) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (::poll(fds, 2, int(left)) <= 0 || fds[1].revents) return false;
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, std::min(sizeof buf, cap - data.size() + 1), 0);
-        if (n <= 0) return false;
-        data.append(buf, size_t(n));
-        return true;
-    };
-
-    size_t headEnd;
-    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
-        if (data.size() > limits_.maxHeadBytes) return answer(fd, plain(431));
-        if (!readMore(limits_.maxHeadBytes + 4)) return answer(fd, plain(408));
-    }
-    if (headEnd > limits_.maxHeadBytes) return answer(fd, plain(431));
-
-    HttpRequestIn req;
-    const std::string head = data.substr(0, headEnd);
-    size_t lineEnd = head.find("\r\n");
-    const std::string requestLine = head.substr(0, lineEnd);
-    const auto sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
-    if (sp1 == std::string::npos || sp2 == sp1 || requestLine.compare(sp2 + 1, 7, "HTTP/1.") != 0)
-        return answer(fd, plain(400));
-    req.method = requestLine.substr(0, sp1);
-    req.path = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-    if (const auto q = req.path.find('?'); q != std::string::npos) {
-        req.query = req.path.substr(q + 1);
-        req.path.resize(q);
-    }
-    while (lineEnd != std::string::npos) {
-        const size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string line =
-            head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-        const auto colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) return answer(fd, plain(400));
-        req.headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
-    }
-
-    if (req.headers.count("transfer-encoding")) return answer(fd, plain(501));
-    size_t length = 0;
-    if (auto it = req.headers.find("content-length"); it != req.headers.end()) {
-        const std::string& v = it->second;
-        if (v.empty() || v.size() > 12 || !std::all_of(v.begin(), v.end(), ::isdigit))
-            return answer(fd, plain(400));
-        length = std::stoull(v);
-        if (length > limits_.maxBodyBytes) return answer(fd, plain(413));
-    } else if (req.method == "POST") {
-        return answer(fd, plain(411));
-    }
-    const size_t bodyStart = headEnd + 4;
-    while (data.size() < bodyStart + length)
-        if (!readMore(bodyStart + length)) return answer(fd, plain(408));
-    req.body = data.substr(bodyStart, length);
-
-    HttpResponseOut out;
-    try {
-        out = handler_(req);
-    } catch (const std::exception&) {
-        out = plain(500);
-    }
-    answer(fd, out);
+    if (impl_ && !impl_->ioThreads.empty()) impl_->shutdown();
 }
 
 }  // namespace scores

@@ -1,15 +1,18 @@
 #pragma once
-// A small HTTP/1.1 server over POSIX sockets for the score service: one connection at a time,
-// one request per connection (answered with "Connection: close"). Requests are bounded: the head
-// to 8 KiB, the body to a set limit, and the whole request to a read deadline, so a slow or
-// oversized client is turned away instead of holding the server.
+// The score service's HTTP/1.1 server, on Boost.Beast over Asio: many connections at once, each
+// waiting for its bytes without a thread of its own, so an idle or slow client costs the others
+// nothing but a timer. Keep-alive; each request bounded (the head to 8 KiB, the body to a set
+// limit, reading and writing each to a deadline). Handlers run on a pool of worker threads, away
+// from the connections, so a handler that waits (a token check) holds up no one's bytes.
+//
+// One line per request goes to the log: address, method, path (never the query), status, time.
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace scores {
 
@@ -18,6 +21,7 @@ struct HttpRequestIn {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     std::string query{};  // what follows '?' in the target, as sent
+    std::string peer{};   // the address the connection came from
 };
 
 struct HttpResponseOut {
@@ -29,34 +33,41 @@ struct HttpResponseOut {
 struct ServerLimits {
     std::size_t maxHeadBytes = 8 * 1024;
     std::size_t maxBodyBytes = 64 * 1024;
+    // From waiting for a request's first byte to its last; an idle keep-alive connection is closed
+    // when it passes, a request begun but not finished gets 408.
     int readDeadlineMs = 5000;
+    int writeDeadlineMs = 5000;
+    std::size_t maxConnections = 10'000;  // one more is closed at once
+    int ioThreads = 2;
+    int workerThreads = 64;
+    // How long stop() lets the requests in flight finish.
+    int drainMs = 10'000;
 };
 
 class HttpServer {
   public:
     using Handler = std::function<HttpResponseOut(const HttpRequestIn&)>;
+    using Log = std::function<void(const std::string& line)>;
 
-    HttpServer(Handler handler, ServerLimits limits = {});
+    // No log: nothing is written.
+    HttpServer(Handler handler, ServerLimits limits = {}, Log log = {});
     ~HttpServer();  // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds "ADDR:PORT" (IPv4; port 0: one the system chooses) and serves on a thread of its own.
+    // Binds "ADDR:PORT" (port 0: one the system chooses) and serves on threads of its own.
     // False with the reason in `error` when it cannot.
     bool start(const std::string& listen, std::string& error);
     std::uint16_t port() const { return port_; }
+    // Stops taking connections, closes the idle ones, lets the requests in flight be answered
+    // (each with "Connection: close") for up to drainMs, then ends the rest. Idempotent.
     void stop();
 
-  private:
-    void serve();
-    void handle(int fd);
+    class Impl;
 
-    Handler handler_;
-    ServerLimits limits_;
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
+  private:
+    std::unique_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
-    std::thread thread_;
 };
 
 const char* statusText(int status);

@@ -1,13 +1,15 @@
-// kalvorin-score-server: keeps each player's total under the Facebook id and answers the scores of
-// a list of friends. An upload is stored only when the social network confirms that the access
-// token sent with it belongs to that id. Listens on 127.0.0.1 unless told otherwise; put a
+// kalvorin-score-server: keeps each player's total under the social-network id and answers the
+// scores of a list of friends. An upload is stored only when the social network confirms that the
+// access token sent with it belongs to that id. Listens on 127.0.0.1 unless told otherwise; put a
 // TLS-terminating proxy in front of it to serve players over https.
 
 #include <curl/curl.h>
+#include <pthread.h>
 
+#include <CLI/CLI.hpp>
 #include <csignal>
-#include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "server/http_server.h"
@@ -17,25 +19,16 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-void onSignal(int) {
-    stopRequested = 1;
-}
-
 // The network's own answer to "whose token is this": the id of the token's player.
 constexpr const char* kDefaultVerifyUrl = "https://graph.facebook.com/me?fields=id";
 
-int usage() {
-    std::cerr << "usage: kalvorin-score-server [--listen ADDR:PORT] [--db PATH]"
-                 " [--picture-base URL] [--verify-url URL]\n"
-                 "  defaults: --listen 127.0.0.1:8080 --db scores.db"
-                 " --picture-base https://graph.facebook.com/\n"
-                 "            --verify-url "
-              << kDefaultVerifyUrl
-              << "\n"
-                 "  the verifier is asked the URL with access_token=TOKEN added to its query\n"
-                 "  and must answer a JSON object whose \"id\" is the uploaded fbId\n";
-    return 2;
+// SIGTERM and SIGINT, blocked in every thread and awaited by the main one.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
 }
 
 }  // namespace
@@ -43,44 +36,96 @@ int usage() {
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8080", db = "scores.db",
                 pictureBase = "https://graph.facebook.com/", verifyUrl = kDefaultVerifyUrl;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage();
-        if (arg == "--listen")
-            listen = argv[++i];
-        else if (arg == "--db")
-            db = argv[++i];
-        else if (arg == "--picture-base")
-            pictureBase = argv[++i];
-        else if (arg == "--verify-url")
-            verifyUrl = argv[++i];
-        else
-            return usage();
-    }
+    scores::ServiceLimits service;
+    scores::ServerLimits server;
+    int tokenMemorySeconds = int(service.tokenMemory.count()), dbConnections = 8;
+    bool quiet = false;
+
+    CLI::App app{
+        "The game's score server. The verifier is asked the --verify-url with access_token=TOKEN "
+        "added to its query and must answer a JSON object whose \"id\" is the uploaded fbId."};
+    // A flag given twice takes its last value, as a wrapper script's override expects.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0: one the system chooses)")
+        ->capture_default_str();
+    app.add_option("--db", db, "SQLite file, or postgresql://... for a PostgreSQL database")
+        ->capture_default_str();
+    app.add_option("--picture-base", pictureBase, "prefix of the players' picture addresses")
+        ->capture_default_str();
+    app.add_option("--verify-url", verifyUrl, "the network's token check (http:// or https://)")
+        ->capture_default_str();
+    app.add_option("--token-memory", tokenMemorySeconds,
+                   "seconds a confirmed token is believed without asking again (0: always ask)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--uploads-per-id", service.uploadsPerIdPerMinute,
+                   "stored uploads per id and minute (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--uploads-per-address", service.uploadsPerAddressPerMinute,
+                   "uploads per client address and minute (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--trusted-proxy", service.trustedProxy,
+                   "address of the proxy in front, whose X-Forwarded-For names the client");
+    app.add_option("--db-connections", dbConnections, "PostgreSQL connections kept open")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--workers", server.workerThreads, "threads that run requests")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-connections", server.maxConnections, "open connections at most")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--drain-ms", server.drainMs,
+                   "on SIGTERM, how long requests in flight may take to finish")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--quiet", quiet, "no line per request on standard error");
+    CLI11_PARSE(app, argc, argv);
+    service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
+
     if (verifyUrl.rfind("http://", 0) != 0 && verifyUrl.rfind("https://", 0) != 0) {
         std::cerr << "kalvorin-score-server: --verify-url wants an http:// or https:// address\n";
         return 2;
     }
+    // Blocked before any thread starts, so that every thread inherits it and only sigwait sees
+    // the signals.
+    const sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    std::mutex logMutex;
+    auto log = [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        std::cerr << line << '\n';
+    };
     try {
-        scores::ScoreStore store(db);
+        auto store = scores::openScoreStore(db, dbConnections);
         scores::GraphTokenVerifier verifier(verifyUrl);
-        scores::ScoreService service(store, verifier, pictureBase);
-        scores::HttpServer server(
-            [&](const scores::HttpRequestIn& r) { return service.handle(r); });
+        scores::ScoreService scoreService(*store, verifier, pictureBase, service);
+        scores::HttpServer http(
+            [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, server,
+            quiet ? scores::HttpServer::Log{} : log);
         std::string error;
-        if (!server.start(listen, error)) {
+        if (!http.start(listen, error)) {
             std::cerr << "kalvorin-score-server: " << error << "\n";
             return 1;
         }
-        std::cout << "listening on port " << server.port() << std::endl;
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        while (!stopRequested) pause();
-        server.stop();
+        std::cout << "listening on port " << http.port() << std::endl;
+        log("kalvorin-score-server: listening on " + listen.substr(0, listen.rfind(':')) + ":" +
+            std::to_string(http.port()) + ", scores in " +
+            (scores::isPostgresAddress(db) ? "PostgreSQL" : db) + ", totals up to " +
+            std::to_string(service.maxPoints));
+        int received = 0;
+        sigwait(&signals, &received);
+        log("kalvorin-score-server: stopping; finishing the requests in flight");
+        http.stop();
+        log("kalvorin-score-server: stopped");
     } catch (const std::exception& e) {
         std::cerr << "kalvorin-score-server: " << e.what() << "\n";
         return 1;
     }
+    curl_global_cleanup();
     return 0;
 }

@@ -1,36 +1,14 @@
 #include "server/score_service.h"
 
 #include <algorithm>
-#include <cctype>
+#include <iostream>
+
+#include "levels/defs/level_table.h"
+#include "levels/level_rules.h"
 
 namespace scores {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%') {
-            if (i + 2 >= s.size()) return std::nullopt;
-            const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += char(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -40,78 +18,31 @@ HttpResponseOut bad(int status, const std::string& why) {
     return {status, "text/plain; charset=utf-8", why + "\n"};
 }
 
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
 }  // namespace
 
-std::optional<std::map<std::string, std::string>> decodeForm(const std::string& body) {
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string pair = body.substr(start, end - start);
-        if (!pair.empty()) {
-            const auto eq = pair.find('=');
-            auto name = unescape(pair.substr(0, eq));
-            auto value = unescape(eq == std::string::npos ? "" : pair.substr(eq + 1));
-            if (!name || !value) return std::nullopt;
-            fields[*name] = *value;
-        }
-        start = end + 1;
-    }
-    return fields;
-}
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                if ((c < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || c == 0x7F)
-                    out += '?';
-                else
-                    out += ch;
-        }
-    }
-    return out;
-}
-
-std::string percentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+std::int64_t mostPointsAPlayerCanHold() {
+    return kalvorin::mostTotalPoints(kalvorin::LevelTable::instance().rows());
 }
 
 ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::string pictureBase,
                            ServiceLimits limits)
-    : store_(store), verifier_(verifier), pictureBase_(std::move(pictureBase)), limits_(limits) {}
+    : store_(store),
+      verifier_(verifier),
+      pictureBase_(std::move(pictureBase)),
+      limits_(std::move(limits)),
+      confirmed_(limits_.tokenMemory),
+      perId_(limits_.uploadsPerIdPerMinute),
+      perAddress_(limits_.uploadsPerAddressPerMinute) {}
 
 HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
+    if (endsWith(request.path, "/health"))
+        return request.method == "GET" ? health() : bad(405, "GET only");
     const bool isUpload = endsWith(request.path, "/upload");
     const bool isFriends = endsWith(request.path, "/friends");
     if (!isUpload && !isFriends) return bad(404, "unknown request");
@@ -126,25 +57,56 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
         const size_t limit = name == "fbToken" ? limits_.maxTokenBytes : limits_.maxFieldBytes;
         if (name != "fbFacebookIds" && value.size() > limit)
             return bad(400, "field too long: " + name);
+        if (!isPlainUtf8(name) || !isPlainUtf8(value))
+            return bad(400, "field is not UTF-8 text: " + (isPlainUtf8(name) ? name : "?"));
     }
-    return isUpload ? upload(*fields) : friends(*fields);
+    return isUpload ? upload(*fields, clientAddress(request)) : friends(*fields);
 }
 
-HttpResponseOut ScoreService::upload(const std::map<std::string, std::string>& fields) {
+std::string ScoreService::clientAddress(const HttpRequestIn& request) const {
+    if (!limits_.trustedProxy.empty() && request.peer == limits_.trustedProxy) {
+        if (auto it = request.headers.find("x-forwarded-for"); it != request.headers.end()) {
+            const std::string last = trimmed(it->second.substr(it->second.rfind(',') + 1));
+            if (!last.empty()) return last;
+        }
+    }
+    return request.peer;
+}
+
+Verdict ScoreService::check(const std::string& id, const std::string& token) {
+    const auto now = ConfirmedTokens::Clock::now();
+    if (!token.empty() && confirmed_.confirmed(id, token, now)) return Verdict::Confirmed;
+    if (checksUnderWay_.fetch_add(1) >= limits_.maxConcurrentChecks) {
+        checksUnderWay_.fetch_sub(1);
+        return Verdict::Unavailable;
+    }
+    const Verdict verdict = verifier_.verify(id, token);
+    checksUnderWay_.fetch_sub(1);
+    if (verdict == Verdict::Confirmed) confirmed_.remember(id, token, now);
+    return verdict;
+}
+
+HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& address) {
     auto get = [&](const char* name) {
         auto it = fields.find(name);
         return it == fields.end() ? std::string() : it->second;
     };
     Player p{get("fbId"), get("fbUsername"), get("fbEmail"), get("fbLocation"), get("fbGender"), 0};
     if (p.id.empty()) return bad(400, "fbId is missing");
+    if (p.id.find(',') != std::string::npos) return bad(400, "fbId holds a ','");
     const std::string points = get("fbPoints");
-    if (points.empty() || points.size() > 13 ||
+    if (points.empty() ||
         !std::all_of(points.begin(), points.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return bad(400, "fbPoints is not a whole number");
+        return bad(400, "fbPoints is not a whole number of zero or more");
+    const auto digits = points.find_first_not_of('0');
+    if (digits != std::string::npos && points.size() - digits > 18)
+        return bad(422, "fbPoints is more than the levels can give");
     p.points = std::stoll(points);
-    if (p.points > limits_.maxPoints) return bad(400, "fbPoints is out of range");
-    // Asked without the store's lock, so that a slow verifier holds up no one else's request.
-    switch (verifier_.verify(p.id, get("fbToken"))) {
+    if (p.points > limits_.maxPoints) return bad(422, "fbPoints is more than the levels can give");
+    if (!perAddress_.take(address, RateLimiter::Clock::now()))
+        return bad(429, "too many uploads from this address; try again later");
+    // Asked outside any lock: checks run side by side, each within the verifier's time limits.
+    switch (check(p.id, get("fbToken"))) {
         case Verdict::Confirmed:
             break;
         case Verdict::Refused:
@@ -152,13 +114,19 @@ HttpResponseOut ScoreService::upload(const std::map<std::string, std::string>& f
         case Verdict::Unavailable:
             return bad(503, "the token cannot be checked now");
     }
-    std::lock_guard lock(mutex_);
-    store_.upload(p);
+    if (!perId_.take(p.id, RateLimiter::Clock::now()))
+        return bad(429, "too many uploads for this id; try again later");
+    try {
+        store_.upload(p);
+    } catch (const StoreUnavailable& e) {
+        std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
+        return bad(503, "the scores cannot be stored now");
+    }
     return {200, "application/xml; charset=utf-8",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<upload><ok>1</ok></upload>\n"};
 }
 
-HttpResponseOut ScoreService::friends(const std::map<std::string, std::string>& fields) {
+HttpResponseOut ScoreService::friends(const Fields& fields) {
     std::vector<std::string> ids;
     if (auto it = fields.find("fbFacebookIds"); it != fields.end()) {
         const std::string& list = it->second;
@@ -174,9 +142,11 @@ HttpResponseOut ScoreService::friends(const std::map<std::string, std::string>& 
         }
     }
     std::vector<Player> rows;
-    {
-        std::lock_guard lock(mutex_);
+    try {
         rows = store_.friends(ids);
+    } catch (const StoreUnavailable& e) {
+        std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
+        return bad(503, "the scores cannot be read now");
     }
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<friends><nrRows>" +
                       std::to_string(rows.size()) + "</nrRows>";
@@ -187,6 +157,11 @@ HttpResponseOut ScoreService::friends(const std::map<std::string, std::string>& 
     }
     xml += "</friends>\n";
     return {200, "application/xml; charset=utf-8", xml};
+}
+
+HttpResponseOut ScoreService::health() {
+    if (!store_.healthy()) return bad(503, "the database does not answer");
+    return {200, "text/plain; charset=utf-8", "ok\n"};
 }
 
 }  // namespace scores

@@ -5,31 +5,50 @@
 //        fbToken (the player's social-network access token)
 //        stores the player's total under the id once the verifier confirms that the token belongs
 //        to that id; answers <upload><ok>1</ok></upload>. No token or someone else's: 403; the
-//        verifier out of reach: 503. Either way nothing is stored.
+//        verifier out of reach: 503. A total no player can reach: 422. Too many uploads from one
+//        address, or for one id: 429. Whatever the refusal, nothing is stored.
 //   POST <any prefix>/friends  field fbFacebookIds: ids joined by ","
 //        answers <friends><nrRows>N</nrRows><fbuser><username/><picture/><points/></fbuser>...
 //        with one fbuser per known friend, highest points first.
+//   GET  <any prefix>/health   200 "ok" while the database answers, else 503.
 //
-// Bodies are application/x-www-form-urlencoded. A malformed request gets a 4xx status and changes
-// nothing. The friends' request needs no token: it tells only the names, pictures and points of
-// the ids that the caller lists.
+// Bodies are application/x-www-form-urlencoded; every field is UTF-8 without control characters
+// and of bounded length. A malformed request gets a 4xx status and changes nothing. The friends'
+// request needs no token: it tells only the names, pictures and points of the ids that the caller
+// lists. Every method may be called from several threads at once.
 
+#include <atomic>
+#include <chrono>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <string>
 
+#include "server/confirmed_tokens.h"
 #include "server/http_server.h"
+#include "server/rate_limiter.h"
 #include "server/score_store.h"
+#include "server/text_forms.h"
 #include "server/token_verifier.h"
 
 namespace scores {
+
+// The largest total a player can hold: what the forty levels give at most.
+std::int64_t mostPointsAPlayerCanHold();
 
 struct ServiceLimits {
     std::size_t maxFieldBytes = 256;
     std::size_t maxTokenBytes = 4096;  // access tokens run longer than the other fields
     std::size_t maxIds = 5000;
-    std::int64_t maxPoints = 1'000'000'000'000;
+    std::int64_t maxPoints = mostPointsAPlayerCanHold();
+    // How long a confirmed token is believed without asking the network again (0: always ask).
+    std::chrono::seconds tokenMemory{300};
+    // Uploads per minute (0: no limit): per id counts stored uploads, so that no one can use up
+    // another player's turns; per address counts every upload, refused ones too.
+    double uploadsPerIdPerMinute = 10;
+    double uploadsPerAddressPerMinute = 300;
+    // The address of the proxy in front: from it, the last X-Forwarded-For entry is the player's.
+    std::string trustedProxy;
+    // Token checks under way at once; one more is answered 503 at once rather than queued.
+    int maxConcurrentChecks = 32;
 };
 
 class ScoreService {
@@ -41,22 +60,20 @@ class ScoreService {
     HttpResponseOut handle(const HttpRequestIn& request);
 
   private:
-    HttpResponseOut upload(const std::map<std::string, std::string>& fields);
-    HttpResponseOut friends(const std::map<std::string, std::string>& fields);
+    using Fields = std::map<std::string, std::string>;
+    HttpResponseOut upload(const Fields& fields, const std::string& address);
+    HttpResponseOut friends(const Fields& fields);
+    HttpResponseOut health();
+    Verdict check(const std::string& id, const std::string& token);
+    std::string clientAddress(const HttpRequestIn& request) const;
 
     ScoreStore& store_;
     TokenVerifier& verifier_;
     std::string pictureBase_;
     ServiceLimits limits_;
-    std::mutex mutex_;  // the store's; never held while the verifier is asked
+    ConfirmedTokens confirmed_;
+    RateLimiter perId_, perAddress_;
+    std::atomic<int> checksUnderWay_{0};
 };
-
-// Form decoding: "a=1&b=x+y%21" → {a: "1", b: "x y!"}; nothing on a bad escape.
-std::optional<std::map<std::string, std::string>> decodeForm(const std::string& body);
-// Text made safe for XML character data: & < > " ' escaped, control characters that XML 1.0
-// cannot hold replaced by '?'.
-std::string xmlEscape(const std::string& text);
-// Text made safe for one part of a URL: all but A-Z a-z 0-9 - _ . ~ as %XX.
-std::string percentEncode(const std::string& text);
 
 }  // namespace scores

@@ -1,14 +1,15 @@
 #pragma once
-// The score server's storage: one row per player, keyed by the Facebook id, in SQLite. Every
-// statement is prepared once with parameters: what a player sends is only ever data.
+// The score server's storage: one row per player, keyed by the social-network id. Two kinds share
+// the schema and the answers: SQLite (one file, the default) and PostgreSQL (for several server
+// processes on one database). Every statement takes what a player sent as parameters only: it is
+// only ever data. Stores are safe to call from several threads at once.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace scores {
 
@@ -17,24 +18,33 @@ struct Player {
     std::int64_t points = 0;
 };
 
+// The database could not do what was asked (gone, full, refused); the request may be tried again.
+class StoreUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class ScoreStore {
   public:
-    // Opens (or creates) the database; throws std::runtime_error with the reason when it cannot.
-    explicit ScoreStore(const std::string& path);
-    ~ScoreStore();
-    ScoreStore(const ScoreStore&) = delete;
-    ScoreStore& operator=(const ScoreStore&) = delete;
+    virtual ~ScoreStore() = default;
 
     // Stores the player, replacing what an earlier upload of the same id stored.
-    void upload(const Player& player);
-    // The known players among the ids, highest points first (ties: in the order asked).
-    std::vector<Player> friends(const std::vector<std::string>& ids);
-    std::optional<Player> find(const std::string& id);
-
-  private:
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
+    virtual void upload(const Player& player) = 0;
+    // The known players among the ids, highest points first (ties: in the order asked), each once.
+    virtual std::vector<Player> friends(const std::vector<std::string>& ids) = 0;
+    virtual std::optional<Player> find(const std::string& id) = 0;
+    // Whether the database answers now.
+    virtual bool healthy() = 0;
 };
+
+// "postgresql://..." or "postgres://..." (a libpq connection URI): PostgreSQL; anything else is
+// the path of an SQLite file (":memory:" for one that lives as long as the store). The schema is
+// created or brought up to date. Throws std::runtime_error with the reason when the database
+// cannot be opened. `connections` is the number of PostgreSQL connections kept open.
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& where, int connections = 4);
+bool isPostgresAddress(const std::string& where);
+
+// The rows in the friends' order: highest points first, ties in the order of `asked`.
+void orderAsAsked(std::vector<Player>& rows, const std::vector<std::string>& asked);
 
 }  // namespace scores

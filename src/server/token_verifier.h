@@ -13,6 +13,7 @@ enum class Verdict {
     Unavailable,  // the verifier could not be asked or gave no usable answer
 };
 
+// Safe to call from several threads at once: each check is a request of its own.
 class TokenVerifier {
   public:
     virtual ~TokenVerifier() = default;

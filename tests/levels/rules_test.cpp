@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -61,6 +62,21 @@ TEST(PointsFor, StaysFiniteAndInRangeOnInputsThePlayCannotProduce) {
         EXPECT_EQ(pointsFor(2500, c.seconds, c.random), c.points)
             << c.seconds << " s, random " << c.random;
     }
+}
+
+// The score server refuses totals above this bound, so no win the rules allow may pass it.
+TEST(MostPoints, BoundEveryWinAndSumOverTheLevels) {
+    std::int64_t total = 0;
+    for (const LevelDefinition& def : LevelTable::instance().rows()) {
+        const int most = mostPointsOfWin(def);
+        for (int seconds = 0; seconds <= 300; ++seconds)
+            for (double random : {0.0, 0.5, 0.999, 1.0})
+                ASSERT_LE(pointsFor(def.scoreConstant, seconds, random), most)
+                    << "level " << def.levelNumber << ", " << seconds << " s";
+        total += most;
+    }
+    EXPECT_EQ(mostTotalPoints(LevelTable::instance().rows()), total);
+    EXPECT_EQ(mostPointsOfWin(level(1)), 2510);
 }
 
 TEST(StarsFor, NeedPointsStrictlyAboveEachThreshold) {

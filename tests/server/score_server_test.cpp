@@ -10,7 +10,10 @@
 
 #include "runtime/clock.h"
 #include "runtime/http/http_client.h"
+#include "server/postgres_score_store.h"
 #include "support/local_score_server.h"
+#include "support/scripted_verifier.h"
+#include "support/test_postgres.h"
 
 namespace {
 
@@ -49,8 +52,27 @@ std::vector<Row> rows(const pugi::xml_node& answer) {
     return out;
 }
 
-TEST(ScoreService, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
-    LocalScoreServer s;
+// The service's answers are the same whichever database keeps the scores.
+class ScoreServiceOn : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            SKIP_WITHOUT_POSTGRES();
+            schema.emplace();
+            server.emplace(std::make_unique<scores::PostgresScoreStore>(schema->url(), 2));
+        } else {
+            server.emplace();
+        }
+    }
+    std::optional<TestSchema> schema;
+    std::optional<LocalScoreServer> server;
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServiceOn, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ScoreServiceOn, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
+    LocalScoreServer& s = *server;
     // Names that look like SQL or markup are data, stored and answered as they came.
     const std::string sqlName = "Robert'); DROP TABLE players;--";
     const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b>";
@@ -85,12 +107,13 @@ TEST(ScoreService, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst) {
     EXPECT_EQ(s.store.find("1")->username, sqlName);
 }
 
-TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
-    LocalScoreServer s;
+TEST_P(ScoreServiceOn, MalformedRequestsAreTurnedAwayAndChangeNothing) {
+    LocalScoreServer& s = *server;
     // The token is good: each request fails for its own fault.
     auto player = [&](const std::string& id, const std::string& name, const std::string& points) {
         return ::player(id, name, points, s.network.tokenFor(id));
     };
+    const std::int64_t most = scores::mostPointsAPlayerCanHold();
     struct Case {
         HttpRequestIn request;
         int status;
@@ -102,8 +125,19 @@ TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
         {post("/k/upload", form(player("", "A", "5"))), 400},
         {post("/k/upload", form(player("1", "A", "5 OR 1=1"))), 400},
         {post("/k/upload", form(player("1", "A", "-3"))), 400},
-        {post("/k/upload", form(player("1", "A", "99999999999999"))), 400},
+        {post("/k/upload", form(player("1", "A", "12.5"))), 400},
+        {post("/k/upload", form(player("1", "A", "1e3"))), 400},
+        {post("/k/upload", form(player("1", "A", ""))), 400},
+        {post("/k/upload", form(player("1", "A", "1000000000000"))), 422},
+        {post("/k/upload", form(player("1", "A", "99999999999999999999999"))), 422},
+        {post("/k/upload", form(player("1", "A", std::to_string(most + 1)))), 422},
         {post("/k/upload", form(player("1", std::string(300, 'x'), "5"))), 400},
+        {post("/k/upload", form(player("1", "Ann\xff", "5"))), 400},          // not UTF-8
+        {post("/k/upload", form(player("1", "Ann\xc0\xaf", "5"))), 400},      // overlong '/'
+        {post("/k/upload", form(player("1", "Ann\xed\xa0\x80", "5"))), 400},  // a surrogate
+        {post("/k/upload", form(player("1", "Ann\x01", "5"))), 400},          // a control
+        {post("/k/upload", form(player("1,2", "A", "5"))), 400},
+        {post("/k/friends", "fbFacebookIds=1,%FF"), 400},
         {post("/k/upload", form(::player("1", "A", "5", std::string(5000, 't')))), 400},
         {post("/k/upload", "fbId=%zz&fbPoints=1"), 400},
     };
@@ -111,6 +145,14 @@ TEST(ScoreService, MalformedRequestsAreTurnedAwayAndChangeNothing) {
         EXPECT_EQ(s.service.handle(c.request).status, c.status)
             << c.request.path << " " << c.request.body;
     EXPECT_FALSE(s.store.find("1").has_value());
+
+    // The most the levels give, and a name in any script, are taken.
+    EXPECT_EQ(
+        s.service
+            .handle(post("/k/upload", form(player("1", "Zoë 山田 🙂", std::to_string(most)))))
+            .status,
+        200);
+    EXPECT_EQ(s.store.find("1")->points, most);
 }
 
 int upload(LocalScoreServer& s, const rt::FormFields& fields) {
@@ -118,8 +160,8 @@ int upload(LocalScoreServer& s, const rt::FormFields& fields) {
 }
 
 // Only the player whose session the token is may store under the id; what it stored stays put.
-TEST(ScoreService, UploadIsStoredOnlyUnderTheIdThatTheTokenBelongsTo) {
-    LocalScoreServer s;
+TEST_P(ScoreServiceOn, UploadIsStoredOnlyUnderTheIdThatTheTokenBelongsTo) {
+    LocalScoreServer& s = *server;
     ASSERT_EQ(upload(s, player("1", "Ann", "5", s.network.tokenFor("1"))), 200);
     s.network.tokenFor("2");
     rt::FormFields noTokenField = player("1", "Eve", "999", "");
@@ -146,37 +188,6 @@ TEST(ScoreService, UploadIsStoredOnlyUnderTheIdThatTheTokenBelongsTo) {
     EXPECT_EQ(s.store.find("1")->points, 6);
 }
 
-// A stand-in for the network's check that gives whatever answer the case wants, or none in time.
-class ScriptedVerifier {
-  public:
-    ScriptedVerifier() {
-        std::string error;
-        if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/me"; }
-    void script(scores::HttpResponseOut answer, int delayMs = 0) {
-        std::lock_guard lock(mutex_);
-        answer_ = std::move(answer);
-        delayMs_ = delayMs;
-    }
-
-  private:
-    scores::HttpResponseOut reply() {
-        std::unique_lock lock(mutex_);
-        const auto answer = answer_;
-        const int delay = delayMs_;
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        return answer;
-    }
-    std::mutex mutex_;
-    scores::HttpResponseOut answer_;
-    int delayMs_ = 0;
-
-  public:
-    scores::HttpServer server{[this](const scores::HttpRequestIn&) { return reply(); }};
-};
-
 TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
     ScriptedVerifier network;
     struct Case {
@@ -199,7 +210,7 @@ TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
     };
     for (const Case& c : cases) {
         network.script({c.status, "application/json", c.body}, c.delayMs);
-        scores::ScoreStore store(":memory:");
+        scores::SqliteScoreStore store(":memory:");
         scores::GraphTokenVerifier verifier(network.url(), {300, 300});
         scores::ScoreService service(store, verifier, "");
         const auto answer = service.handle(post("/k/upload", form(player("1", "A", "5", "t"))));
@@ -207,7 +218,7 @@ TEST(ScoreService, VerifiersAnswerDecidesAndAnOutageStoresNothing) {
         EXPECT_EQ(store.find("1").has_value(), c.upload == 200) << c.body;
     }
 
-    scores::ScoreStore store(":memory:");
+    scores::SqliteScoreStore store(":memory:");
     scores::GraphTokenVerifier nobody("http://127.0.0.1:1/me", {300, 300});
     scores::ScoreService service(store, nobody, "");
     EXPECT_EQ(service.handle(post("/k/upload", form(player("1", "A", "5", "t")))).status, 503);
@@ -230,6 +241,23 @@ TEST(TokenVerifier, ReadsTheTopLevelIdAndAddsTheTokenToTheQuery) {
 
 TEST(XmlEscape, LeavesNoMarkupAndNoCharacterXmlCannotHold) {
     EXPECT_EQ(scores::xmlEscape("a<b>&\"'\x01\tz"), "a&lt;b&gt;&amp;&quot;&apos;?\tz");
+    EXPECT_EQ(scores::xmlEscape("é\xff\xc3 \xef\xbf\xbf山"), "é?? ?山");
+}
+
+// A name stored before names were checked (or by another program) cannot spoil the friends'
+// answer for everyone who lists that id.
+TEST(ScoreService, FriendsAnswerIsWellFormedWhateverWasStored) {
+    LocalScoreServer s;
+    s.store.upload({"1", "Bad\xff\xfe\x01<b>", "", "", "", 5});
+    s.store.upload({"2", "Good", "", "", "", 7});
+    const auto answer = s.service.handle(post("/k/friends", "fbFacebookIds=1,2"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(answer.body.c_str())) << answer.body;
+    const auto r = rows(doc.document_element());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].username,
+              "Bad??"
+              "?<b>");
 }
 
 // The game's client against the server on loopback: answers come back through the clock.
@@ -248,6 +276,9 @@ class ClientAgainstServer : public ::testing::Test {
 };
 
 TEST_F(ClientAgainstServer, UploadsAndReadsFriendsOverHttp) {
+    auto health = fetch({server.base() + "/health", {}, false});
+    ASSERT_TRUE(health && health->ok);
+    EXPECT_EQ(health->body, "ok\n");
     auto up = fetch({server.base() + "/upload",
                      player("7", "Zoë & co", "12", server.network.tokenFor("7")), true});
     ASSERT_TRUE(up && up->ok) << (up ? up->error : "");

@@ -36,11 +36,17 @@ class FakeVerifier {
         std::lock_guard lock(mutex_);
         return lastQuery_;
     }
+    // How many checks the network was asked.
+    int asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
 
   private:
     scores::HttpResponseOut answer(const scores::HttpRequestIn& r) {
         std::lock_guard lock(mutex_);
         lastQuery_ = r.query;
+        ++asked_;
         const auto fields = scores::decodeForm(r.query);
         if (fields && fields->count("access_token"))
             if (auto owner = owners_.find(fields->at("access_token")); owner != owners_.end())
@@ -52,6 +58,7 @@ class FakeVerifier {
     std::mutex mutex_;
     std::map<std::string, std::string> owners_;
     std::string lastQuery_;
+    int asked_ = 0;
 
   public:
     scores::HttpServer server{[this](const scores::HttpRequestIn& r) { return answer(r); }};

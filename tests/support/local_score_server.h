@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,7 @@
 
 #include "server/http_server.h"
 #include "server/score_service.h"
-#include "server/score_store.h"
+#include "server/sqlite_score_store.h"
 #include "server/token_verifier.h"
 #include "support/fake_verifier.h"
 
@@ -22,7 +23,12 @@ class LocalScoreServer {
   public:
     static constexpr const char* kPictureBase = "https://pictures.test/";
 
-    LocalScoreServer() {
+    // By default the scores live in an SQLite database in memory.
+    explicit LocalScoreServer(std::unique_ptr<scores::ScoreStore> kept = nullptr,
+                              scores::ServiceLimits limits = {})
+        : storage(kept ? std::move(kept) : std::make_unique<scores::SqliteScoreStore>(":memory:")),
+          store(*storage),
+          service(store, verifier, kPictureBase, std::move(limits)) {
         std::string error;
         if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
     }
@@ -42,8 +48,9 @@ class LocalScoreServer {
 
     FakeVerifier network;
     scores::GraphTokenVerifier verifier{network.url(), {1000, 2000}};
-    scores::ScoreStore store{":memory:"};
-    scores::ScoreService service{store, verifier, kPictureBase};
+    std::unique_ptr<scores::ScoreStore> storage;
+    scores::ScoreStore& store;
+    scores::ScoreService service;
     scores::HttpServer server{[this](const scores::HttpRequestIn& r) { return service.handle(r); }};
     pugi::xml_document doc;
 };

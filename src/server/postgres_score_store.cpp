@@ -1,0 +1,197 @@
+#include "server/postgres_score_store.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+#include <regex>
+#include <set>
+
+#include "server/text_forms.h"
+
+namespace scores {
+
+namespace {
+
+// Taken while the schema is created or migrated, so that servers starting together do it once.
+constexpr long long kSchemaLock = 0x4b616c76;  // any number of our own
+
+// The schema's versions, as in the SQLite store: step N brings version N-1 to N.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kSchemaSteps[kSchemaVersion] = {
+    "CREATE TABLE IF NOT EXISTS players ("
+    " fb_id TEXT PRIMARY KEY NOT NULL,"
+    " username TEXT NOT NULL, points BIGINT NOT NULL,"
+    " email TEXT NOT NULL, locale TEXT NOT NULL, gender TEXT NOT NULL,"
+    " updated BIGINT NOT NULL DEFAULT extract(epoch FROM now())::bigint)",
+};
+
+constexpr auto kBorrowWait = std::chrono::seconds(5);
+
+void migrate(pqxx::connection& c) {
+    pqxx::work w(c);
+    w.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
+    w.exec("CREATE TABLE IF NOT EXISTS score_schema (version INTEGER NOT NULL)");
+    const pqxx::result r = w.exec("SELECT version FROM score_schema");
+    const int version = r.empty() ? 0 : r[0][0].as<int>();
+    if (version > kSchemaVersion)
+        throw std::runtime_error("the database has schema version " + std::to_string(version) +
+                                 ", newer than this server's " + std::to_string(kSchemaVersion));
+    for (int step = version; step < kSchemaVersion; ++step) w.exec(kSchemaSteps[step]);
+    if (r.empty())
+        w.exec_params("INSERT INTO score_schema (version) VALUES ($1)", kSchemaVersion);
+    else
+        w.exec_params("UPDATE score_schema SET version = $1", kSchemaVersion);
+    w.commit();
+}
+
+Player playerOf(const pqxx::row& row) {
+    return Player{row[0].as<std::string>(), row[1].as<std::string>(), row[3].as<std::string>(),
+                  row[4].as<std::string>(), row[5].as<std::string>(), row[2].as<std::int64_t>()};
+}
+
+}  // namespace
+
+std::string withoutPassword(const std::string& url) {
+    static const std::regex userPassword(R"(^([a-z]+://[^:/@?]*):[^@/?]*@)");
+    static const std::regex queryPassword(R"(([?&]password=)[^&]*)");
+    return std::regex_replace(std::regex_replace(url, userPassword, "$1:***@"), queryPassword,
+                              "$1***");
+}
+
+struct PostgresScoreStore::Link {
+    explicit Link(const std::string& url) : c(url) {}
+    pqxx::connection c;
+};
+
+PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
+    : url_(std::move(url)), max_(std::max(connections, 1)) {
+    try {
+        Connection first = connect();
+        migrate(first->c);
+        giveBack(std::move(first));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot open " + withoutPassword(url_) + ": " + e.what());
+    }
+}
+
+PostgresScoreStore::~PostgresScoreStore() = default;
+
+PostgresScoreStore::Connection PostgresScoreStore::connect() {
+    auto link = std::make_unique<Link>(url_);
+    pqxx::connection* c = &link->c;
+    c->prepare("upsert",
+               "INSERT INTO players (fb_id, username, points, email, locale, gender)"
+               " VALUES ($1, $2, $3, $4, $5, $6)"
+               " ON CONFLICT (fb_id) DO UPDATE SET username = excluded.username,"
+               " points = excluded.points, email = excluded.email,"
+               " locale = excluded.locale, gender = excluded.gender,"
+               " updated = extract(epoch FROM now())::bigint");
+    c->prepare("find",
+               "SELECT fb_id, username, points, email, locale, gender FROM players"
+               " WHERE fb_id = $1");
+    // The ids travel as one JSON array: any number of them in one parameter.
+    c->prepare("friends",
+               "SELECT fb_id, username, points, email, locale, gender FROM players"
+               " WHERE fb_id IN (SELECT jsonb_array_elements_text($1::jsonb))");
+    return link;
+}
+
+PostgresScoreStore::Connection PostgresScoreStore::borrow() {
+    std::unique_lock lock(mutex_);
+    if (!returned_.wait_for(lock, kBorrowWait, [&] { return !idle_.empty() || open_ < max_; }))
+        throw StoreUnavailable("every database connection stayed busy");
+    if (!idle_.empty()) {
+        Connection c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return connect();
+    } catch (const std::exception& e) {
+        lock.lock();
+        --open_;
+        returned_.notify_one();
+        throw StoreUnavailable(std::string("cannot reach the database: ") + e.what());
+    }
+}
+
+void PostgresScoreStore::giveBack(Connection c) {
+    std::lock_guard lock(mutex_);
+    if (c) {
+        idle_.push_back(std::move(c));
+    } else {
+        --open_;
+    }
+    returned_.notify_one();
+}
+
+template <class Work>
+auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
+    for (int attempt = 0;; ++attempt) {
+        Connection c = borrow();
+        try {
+            auto result = work(c->c);
+            giveBack(std::move(c));
+            return result;
+        } catch (const pqxx::broken_connection& e) {
+            c.reset();
+            giveBack(nullptr);
+            if (attempt > 0) throw StoreUnavailable(std::string(what) + ": " + e.what());
+        } catch (const std::exception& e) {
+            // A failed statement leaves the connection as it was; only its transaction ended.
+            giveBack(c->c.is_open() ? std::move(c) : nullptr);
+            throw StoreUnavailable(std::string(what) + ": " + e.what());
+        }
+    }
+}
+
+void PostgresScoreStore::upload(const Player& p) {
+    withConnection("upload", [&](pqxx::connection& c) {
+        pqxx::work w(c);
+        w.exec_prepared("upsert", p.id, p.username, p.points, p.email, p.locale, p.gender);
+        w.commit();
+        return true;
+    });
+}
+
+std::optional<Player> PostgresScoreStore::find(const std::string& id) {
+    return withConnection("lookup", [&](pqxx::connection& c) {
+        pqxx::read_transaction w(c);
+        const pqxx::result r = w.exec_prepared("find", id);
+        return r.empty() ? std::nullopt : std::optional<Player>(playerOf(r[0]));
+    });
+}
+
+std::vector<Player> PostgresScoreStore::friends(const std::vector<std::string>& ids) {
+    nlohmann::json list = nlohmann::json::array();
+    std::set<std::string> seen;
+    for (const std::string& id : ids)
+        // Text that is not plain UTF-8 is never stored: such an id is nobody's.
+        if (!id.empty() && isPlainUtf8(id) && seen.insert(id).second) list.push_back(id);
+    if (list.empty()) return {};
+    const std::string text = list.dump();
+    auto rows = withConnection("friends", [&](pqxx::connection& c) {
+        pqxx::read_transaction w(c);
+        std::vector<Player> out;
+        for (const pqxx::row& row : w.exec_prepared("friends", text)) out.push_back(playerOf(row));
+        return out;
+    });
+    orderAsAsked(rows, ids);
+    return rows;
+}
+
+bool PostgresScoreStore::healthy() {
+    try {
+        return withConnection("health", [](pqxx::connection& c) {
+            pqxx::read_transaction w(c);
+            w.exec("SELECT 1 FROM players LIMIT 1");
+            return true;
+        });
+    } catch (const StoreUnavailable&) {
+        return false;
+    }
+}
+
+}  // namespace scores

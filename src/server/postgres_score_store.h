@@ -1,0 +1,48 @@
+#pragma once
+// The scores in a PostgreSQL database, so that several server processes (behind one proxy) share
+// them. A small pool of connections, each borrowed by one request at a time; a connection that
+// the database dropped is opened anew on the next request.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/score_store.h"
+
+namespace scores {
+
+class PostgresScoreStore : public ScoreStore {
+  public:
+    // `url` is a libpq connection URI. Throws std::runtime_error (whose text holds no password)
+    // when the database cannot be reached or its schema cannot be brought up to date.
+    PostgresScoreStore(std::string url, int connections);
+    ~PostgresScoreStore() override;
+
+    void upload(const Player& player) override;
+    std::vector<Player> friends(const std::vector<std::string>& ids) override;
+    std::optional<Player> find(const std::string& id) override;
+    bool healthy() override;
+
+  private:
+    struct Link;  // one open connection
+    using Connection = std::unique_ptr<Link>;
+    Connection connect();
+    Connection borrow();
+    void giveBack(Connection c);
+    // Runs `work` on a borrowed connection, once more on a fresh one if the first was broken.
+    template <class Work>
+    auto withConnection(const char* what, Work&& work);
+
+    std::string url_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<Connection> idle_;
+    int open_ = 0;
+    int max_;
+};
+
+// The address as it may be shown: without the password of its user part or its query.
+std::string withoutPassword(const std::string& url);
+
+}  // namespace scores

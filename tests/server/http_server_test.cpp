@@ -1,0 +1,160 @@
+// The score server's HTTP layer on loopback: many connections at once, idle and slow clients that
+// cost the others nothing, the request limits and their answers, keep-alive, and stopping.
+
+#include "server/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "support/local_score_server.h"
+#include "support/raw_http.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point start) {
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+const std::string kFriends = formPost("/k/friends", "fbFacebookIds=1,2");
+
+// Before, each of these held the one connection the server served for up to 5 s.
+TEST(HttpServer, TwentyIdleOrSlowSocketsCostOtherClientsNothing) {
+    LocalScoreServer s;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(s.server.port()));
+        // Half say nothing; half begin a request and stall in the middle of its head.
+        if (i % 2) idle.back()->send("POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    RawConnection client(s.server.port());
+    const auto start = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(client.send(kFriends));
+        ASSERT_EQ(statusOf(client.readResponse(2000)), 200) << "request " << i;
+    }
+    // Twenty answers on one kept connection, well inside one read deadline.
+    EXPECT_LT(msSince(start), 2000);
+}
+
+struct WireCase {
+    std::string request;
+    int status;
+    const char* what;
+};
+
+TEST(HttpServer, RequestsOutsideTheLimitsGetTheirStatusAndTheConnectionEnds) {
+    LocalScoreServer s;
+    scores::ServerLimits limits;
+    limits.readDeadlineMs = 300;
+    scores::HttpServer server([&](const scores::HttpRequestIn& r) { return s.service.handle(r); },
+                              limits);
+    std::string error;
+    ASSERT_TRUE(server.start("127.0.0.1:0", error)) << error;
+
+    const std::string head = "POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::vector<WireCase> cases = {
+        {head + "X-Pad: " + std::string(9000, 'p') + "\r\n\r\n", 431, "a head over 8 KiB"},
+        {head + "Content-Length: 70000\r\n\r\n", 413, "a body over the limit"},
+        {head + "\r\n", 411, "a POST without a length"},
+        {head + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501, "a chunked body"},
+        {"HELLO\r\n\r\n", 400, "no request line"},
+        {head + "Content-Length: 10\r\n\r\nfbFa", 408, "a body that stops coming"},
+        {head + "Content-Type: text/plain", 408, "a head that stops coming"},
+        {formPost("/k/friends", "fbFacebookIds=1", "Connection: close\r\n"), 200, "a good one"},
+    };
+    for (const WireCase& c : cases) {
+        RawConnection conn(server.port());
+        conn.send(c.request);
+        EXPECT_EQ(statusOf(conn.readResponse(3000)), c.status) << c.what;
+        EXPECT_TRUE(conn.closedWithin(3000)) << c.what;
+    }
+    // A connection that never sends a byte is closed at the deadline, without an answer.
+    RawConnection silent(server.port());
+    EXPECT_TRUE(silent.closedWithin(3000));
+}
+
+TEST(HttpServer, KeepsConnectionsAliveAndSaysContinue) {
+    LocalScoreServer s;
+    RawConnection conn(s.server.port());
+    // Two requests sent at once, answered in order on the same connection.
+    conn.send(kFriends + kFriends);
+    EXPECT_EQ(statusOf(conn.readResponse()), 200);
+    EXPECT_EQ(statusOf(conn.readResponse()), 200);
+    // A client that waits for "100 Continue" before its body (libcurl does for larger bodies).
+    std::string body = "fbFacebookIds=0";
+    for (int id = 1; id < 500; ++id) body.append(",").append(std::to_string(id));
+    conn.send(
+        "POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
+    EXPECT_EQ(statusOf(conn.readResponse(2000)), 100);
+    conn.send(body);
+    EXPECT_EQ(statusOf(conn.readResponse()), 200);
+
+    // HTTP/1.0 without keep-alive: one answer, then the server closes.
+    RawConnection old(s.server.port());
+    old.send("GET /k/health HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(statusOf(old.readResponse()), 200);
+    EXPECT_TRUE(old.closedWithin(2000));
+}
+
+// stop() (as on SIGTERM) lets the request in flight be answered, closes idle connections at once
+// and takes no new ones.
+TEST(HttpServer, StopFinishesTheRequestsInFlight) {
+    std::atomic<bool> handling{false};
+    scores::HttpServer server([&](const scores::HttpRequestIn&) {
+        handling = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return scores::HttpResponseOut{200, "text/plain", "done"};
+    });
+    std::string error;
+    ASSERT_TRUE(server.start("127.0.0.1:0", error)) << error;
+    const auto port = server.port();
+    RawConnection idle(port), busy(port);
+    busy.send(kFriends);
+    while (!handling) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto stopped = std::async(std::launch::async, [&] { server.stop(); });
+    EXPECT_TRUE(idle.closedWithin(1000));
+    const std::string answer = busy.readResponse(3000);
+    EXPECT_EQ(statusOf(answer), 200);
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    EXPECT_TRUE(busy.closedWithin(1000));
+    stopped.get();
+    EXPECT_THROW(RawConnection{port}, std::runtime_error);
+}
+
+// One log line per request: who, what, the answer; never the query, where a token could travel.
+TEST(HttpServer, LogsOneLinePerRequestWithoutTheQuery) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    scores::HttpServer server(
+        [](const scores::HttpRequestIn&) {
+            return scores::HttpResponseOut{404, "text/plain", ""};
+        },
+        {},
+        [&](const std::string& line) {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        });
+    std::string error;
+    ASSERT_TRUE(server.start("127.0.0.1:0", error)) << error;
+    RawConnection conn(server.port());
+    conn.send("GET /k/x?access_token=SECRET HTTP/1.1\r\nHost: a\r\n\r\n");
+    ASSERT_EQ(statusOf(conn.readResponse()), 404);
+    server.stop();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("127.0.0.1 GET /k/x 404 "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("SECRET"), std::string::npos);
+}
+
+}  // namespace
