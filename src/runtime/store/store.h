@@ -19,7 +19,8 @@ namespace rt {
 // right after it loses nothing.
 //
 // The store never stops the game and never destroys a stored value:
-// - a file that is not a database, fails its check or belongs to another program is moved aside
+// - a file that is not a database, fails its check, is cut short, holds a value that the store
+//   cannot have written (a NUL byte in a text) or belongs to another program is moved aside
 //   to "<file>.damaged-<date>-<time>" (never replacing an earlier backup) and a fresh store is
 //   started;
 // - a file or directory that cannot be written or created leaves a store that keeps values in
