@@ -52,6 +52,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done) {
+    fetch(std::move(request), nullptr, std::move(done));
+}
+
+void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult&)> prepare,
+                       std::function<void(HttpResult)> done) {
     if (!isFetchableAddress(request.url)) {
         HttpResult refused;
         refused.error = "not an http or https address: " + request.url;
@@ -60,7 +65,7 @@ void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done
     }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(request), std::move(done)});
+        jobs_.push_back({std::move(request), std::move(prepare), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -76,6 +81,8 @@ void HttpClient::workerLoop() {
             jobs_.pop_front();
         }
         HttpResult result = perform(job.request);
+        if (stopping_) return;
+        if (result.ok && job.prepare) job.prepare(result);
         if (stopping_) return;
         clock_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
     }

@@ -23,6 +23,7 @@ class Clock;
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
+
 struct HttpRequest {
     std::string url;
     // Sent as application/x-www-form-urlencoded in a POST; none and post == false: a GET.
@@ -54,6 +55,10 @@ class HttpClient {
     // Queues the request; `done` runs later on the UI thread, always after fetch() has returned,
     // with a failure when the address is not a web address.
     void fetch(HttpRequest request, std::function<void(HttpResult)> done);
+    // The same, with `prepare` run on the worker thread on a successful answer before `done` is
+    // posted: work on the answer that would hold up the UI thread (decoding a picture) goes there.
+    void fetch(HttpRequest request, std::function<void(HttpResult&)> prepare,
+               std::function<void(HttpResult)> done);
 
     // The form encoding of the fields ("a=1&b=x%20y").
     static std::string encodeForm(const FormFields& fields);
@@ -61,6 +66,7 @@ class HttpClient {
   private:
     struct Job {
         HttpRequest request;
+        std::function<void(HttpResult&)> prepare;
         std::function<void(HttpResult)> done;
     };
     void workerLoop();
