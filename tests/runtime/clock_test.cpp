@@ -14,7 +14,7 @@ TEST(Clock, TimersFireInTimeOrderBetweenFrames) {
     rt::Scope scope;
     std::vector<std::string> log;
     clock.frame.add(scope, rt::HandlerKey::token(&log),
-                    [&] { log.push_back("F" + std::to_string(clock.frameCount())); });
+                    [&] { log.emplace_back("F").append(std::to_string(clock.frameCount())); });
     rt::Timer t20(clock, 20, 1), t5(clock, 5, 1), t1000(clock, 1000.0 / 60, 1);
     t20.tick.add(scope, rt::HandlerKey::token(&t20), [&] { log.push_back("t20"); });
     t5.tick.add(scope, rt::HandlerKey::token(&t5), [&] { log.push_back("t5"); });

@@ -191,8 +191,12 @@ bool Store::writeUnsaved() {
         return true;
     }
     if (!writeFailing_) {
-        const std::string what = pairs.size() == 1 ? "\"" + std::string(pairs.front().first) + "\""
-                                                   : std::to_string(pairs.size()) + " values";
+        std::string what = std::to_string(pairs.size()) + " values";
+        if (pairs.size() == 1) {
+            what = '"';
+            what += pairs.front().first;
+            what += '"';
+        }
         report("cannot save " + what + " to " + quoted(path_) + " (" + error +
                "); kept for this run, saving is tried again at the next change");
     }
