@@ -58,6 +58,21 @@ void BM_StoreWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMillisecond);
 
+// The six keys of a win in one batch: one commit, so about the cost of one write above.
+void BM_StoreWinBatch(benchmark::State& state) {
+    BenchStore bench;
+    double count = 0;
+    for (auto _ : state) {
+        const rt::Store::Batch win(bench.store());
+        ++count;
+        for (const char* key :
+             {"Lvl7", "winner", "fastest", "Pointslvl7", "punkteFuerLevel7", "punktelvl7"}) {
+            bench.store().set(key, count);
+        }
+    }
+}
+BENCHMARK(BM_StoreWinBatch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,6 +63,9 @@ void LevelView::geschafft_clickHandler() {
     if (!_world) return;
     rt::Store& store = *ctx.store;
     const int n = def_->levelNumber;
+    // The win's writes reach the file together or not at all: a kill between them would leave
+    // the level won without its time, points or stars, and the next tile locked.
+    const rt::Store::Batch oneWin(store);
 
     store.set(progress::lvl(n), 1);
     img1->setPicture(level_assets::kLampSuccess);

@@ -1,10 +1,24 @@
 #include "runtime/clock.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace rt {
 
+void Clock::advanceMs(double ms) {
+    if (!(ms >= 0 && ms <= kMaxAdvanceMs)) {
+        throw std::out_of_range("the clock advances by 0 to " + std::to_string(kMaxAdvanceMs) +
+                                " ms, not " + std::to_string(ms));
+    }
+    advance(Ticks(ms * kTicksPerMs + 0.5));
+}
+
 void Clock::advance(Ticks ticks) {
+    if (ticks > std::numeric_limits<Ticks>::max() - now_) {
+        throw std::out_of_range("the clock cannot advance past the end of its time");
+    }
     const Ticks end = now_ + std::max<Ticks>(ticks, 0);
     drainPosted();
     for (;;) {

@@ -38,9 +38,14 @@ class Clock {
     // Runs after every dispatched event, frame or timer (the view stack commits navigation here).
     Signal<> afterEvent;
 
-    // Advances time by `ticks`, firing due timers and frames in time order.
+    // The longest one advance may be: a year, far inside what Ticks can count.
+    static constexpr double kMaxAdvanceMs = 365.0 * 24 * 3600 * 1000;
+
+    // Advances time by `ticks`, firing due timers and frames in time order. Negative moves nothing.
     void advance(Ticks ticks);
-    void advanceMs(double ms) { advance(Ticks(ms * kTicksPerMs + 0.5)); }
+    // `ms` from 0 to kMaxAdvanceMs; anything else (negative, not a number, more) throws
+    // std::out_of_range rather than moving time by a wrapped amount.
+    void advanceMs(double ms);
     void runFrames(int n) { advance(Ticks(n) * kTicksPerFrame - (now_ % kTicksPerFrame)); }
 
     // Posts work from any thread; it runs on the UI thread at the next drainPosted().

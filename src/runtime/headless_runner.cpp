@@ -3,9 +3,12 @@
 #include <cairo.h>
 
 #include <charconv>
+#include <cmath>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "runtime/renderer.h"
@@ -26,6 +29,15 @@ bool parseNumber(const std::string& s, double& out) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseCoordinate(const std::string& s, double& out) {
+    return parseNumber(s, out) && std::fabs(out) <= kRunnerMaxCoordinate;
+}
+
+// Whole numbers as the limits are written: "3600000", not "3.6e+06".
+std::string numberText(double n) {
+    return std::to_string(static_cast<long long>(n));
 }
 
 bool parseInt(const std::string& s, long long& out) {
@@ -62,7 +74,12 @@ HeadlessRunner::HeadlessRunner(Platform& platform, RunnerHooks hooks)
     : p_(platform), hooks_(std::move(hooks)) {}
 
 int HeadlessRunner::run(std::istream& in, std::ostream& out) {
+    bool firstLine = true;
     for (std::string line; !quit_ && std::getline(in, line);) {
+        // Editors on some systems begin a UTF-8 file with a byte-order mark.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (firstLine && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+        firstLine = false;
         const std::string answer = execute(line);
         if (!answer.empty()) out << answer << '\n' << std::flush;
         if (p_.device->quitRequested()) break;
@@ -87,20 +104,27 @@ std::string HeadlessRunner::execute(const std::string& rawLine) {
 
     if (cmd == "frames" && argc == 1) {
         long long n;
-        if (!parseInt(w[1], n) || n < 0) return error("frames takes a count");
+        if (!parseInt(w[1], n) || n < 0 || n > kRunnerMaxFrames) {
+            return error("frames takes a count from 0 to " + std::to_string(kRunnerMaxFrames));
+        }
         clock.runFrames(int(n));
         return ok();
     }
     if (cmd == "wait" && argc == 1) {
         double ms;
-        if (!parseNumber(w[1], ms) || ms < 0) return error("wait takes milliseconds");
+        if (!parseNumber(w[1], ms) || ms < 0 || ms > kRunnerMaxWaitMs) {
+            return error("wait takes milliseconds from 0 to " + numberText(kRunnerMaxWaitMs));
+        }
         clock.advanceMs(ms);
         return ok();
     }
     if (cmd == "tap" && argc == 1) return tapControl(w[1]);
     if ((cmd == "tap" || cmd == "pointer") && argc == 2) {
         double x, y;
-        if (!parseNumber(w[1], x) || !parseNumber(w[2], y)) return error(cmd + " takes X Y");
+        if (!parseCoordinate(w[1], x) || !parseCoordinate(w[2], y)) {
+            return error(cmd + " takes X Y, each from -" + numberText(kRunnerMaxCoordinate) +
+                         " to " + numberText(kRunnerMaxCoordinate));
+        }
         if (cmd == "tap") return tapPoint({x, y});
         clock.dispatch([&] { p_.stage.pointerMove({x, y}); });
         return ok();
@@ -140,6 +164,8 @@ std::string HeadlessRunner::execute(const std::string& rawLine) {
     if (cmd == "level" && argc == 1) {
         long long n;
         if (!parseInt(w[1], n)) return error("level takes a number");
+        // A number past what a level number can hold is no level either (it must not wrap).
+        if (n < 1 || n > std::numeric_limits<int>::max()) return error("no level " + w[1]);
         bool opened = false;
         clock.dispatch([&] { opened = hooks_.openLevel && hooks_.openLevel(int(n)); });
         if (!opened) return error("no level " + w[1]);

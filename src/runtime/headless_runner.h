@@ -11,6 +11,12 @@
 
 namespace rt {
 
+// The most one command takes, far beyond any scenario and far from where the numbers would wrap;
+// a larger value is an error answer that names the limit.
+inline constexpr long long kRunnerMaxFrames = 1'000'000;  // `frames N`: some 4.6 hours of play
+inline constexpr double kRunnerMaxWaitMs = 3'600'000;     // `wait MS`: one hour
+inline constexpr double kRunnerMaxCoordinate = 100'000;   // `tap X Y`, `pointer X Y`: px either way
+
 struct RunnerHooks {
     // `store`: writes the stored keys and values into an open JSON object.
     std::function<void(JsonWriter&)> describeStore;
@@ -22,7 +28,8 @@ struct RunnerHooks {
 class HeadlessRunner {
   public:
     HeadlessRunner(Platform& platform, RunnerHooks hooks);
-    // Runs every command of `in`; returns the exit code (0, or 2 when any command failed).
+    // Runs every command of `in`; returns the exit code (0, or 2 when any command failed). A
+    // byte-order mark before the first command is skipped.
     int run(std::istream& in, std::ostream& out);
     // Runs one command line; returns its JSON answer (empty for blank or comment lines).
     std::string execute(const std::string& line);

@@ -85,37 +85,9 @@ class JsonWriter {
             first_.back() = false;
         }
     }
-    void writeString(const std::string& s) {
-        out_ += '"';
-        for (unsigned char c : s) {
-            switch (c) {
-                case '"':
-                    out_ += "\\\"";
-                    break;
-                case '\\':
-                    out_ += "\\\\";
-                    break;
-                case '\n':
-                    out_ += "\\n";
-                    break;
-                case '\r':
-                    out_ += "\\r";
-                    break;
-                case '\t':
-                    out_ += "\\t";
-                    break;
-                default:
-                    if (c < 0x20) {
-                        char buf[8];
-                        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                        out_ += buf;
-                    } else {
-                        out_ += char(c);
-                    }
-            }
-        }
-        out_ += '"';
-    }
+    // Escaped by a kept JSON library; bytes that are not UTF-8 become U+FFFD, so that every
+    // answer is valid JSON whatever a command held.
+    void writeString(const std::string& s);
     std::string out_;
     std::vector<bool> first_;
     bool afterKey_ = false;

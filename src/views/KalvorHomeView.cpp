@@ -66,6 +66,7 @@ void KalvorHomeView::view1_creationCompleteHandler() {
     animation1->play(*ctx.clock);
     uiCompAni1->addChild(animation1);
 
+    const rt::Store::Batch firstStart(*ctx.store);
     ctx.store->set(progress::kActive, "yes");
     if (!rt::isSet(ctx.store->get(progress::kSound)))
         ctx.store->set(progress::kSound, progress::kSoundOn);

@@ -356,8 +356,10 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
     }
 }
 
-// The answer's content is not read: any success leads on to the friends list.
-void chooseLevel::srvSendFBData_resultHandler() {
+// Only the server's acknowledgement leads on to the friends list; any other answer ends the
+// sequence like a failed request.
+void chooseLevel::srvSendFBData_resultHandler(const pugi::xml_node& answer) {
+    if (!scoreServer::isUploadAcknowledged(answer)) return;
     if (ctx.social) ctx.social->requestFriends();
 }
 

@@ -58,7 +58,7 @@ class chooseLevel : public rt::View {
     void onFacebookLoginCancelled();
     void onFacebookRequestFailed();
     void onFacebookResponse2(const rt::SocialResponse& response);
-    void srvSendFBData_resultHandler();
+    void srvSendFBData_resultHandler(const pugi::xml_node& answer);
 
     // The tiles, img[N - 1] showing level N; all empty once setNull has dropped them.
     std::array<std::shared_ptr<rt::Image>, kLevels> img;

@@ -32,4 +32,9 @@ rt::FormFields UploadFields::form() const {
             {"fbToken", fbToken}};
 }
 
+bool isUploadAcknowledged(const pugi::xml_node& answer) {
+    return std::string_view(answer.name()) == "upload" &&
+           std::string_view(answer.child("ok").child_value()) == "1";
+}
+
 }  // namespace scoreServer

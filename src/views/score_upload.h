@@ -2,6 +2,7 @@
 // What the grid and the trophy screen send to the score server, and where the server's two
 // requests go: the configured address + "/upload" and + "/friends".
 
+#include <pugixml.hpp>
 #include <string>
 
 #include "runtime/http/http_client.h"
@@ -29,5 +30,10 @@ struct UploadFields {
                              const rt::Social& session);
     rt::FormFields form() const;
 };
+
+// Whether the answer to an upload is the score server's own acknowledgement,
+// <upload><ok>1</ok></upload>. Anything else that came with a success status (a hotel's login
+// page, a proxy's notice, a refusal) is a failed upload.
+bool isUploadAcknowledged(const pugi::xml_node& answer);
 
 }  // namespace scoreServer

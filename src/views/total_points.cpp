@@ -23,6 +23,7 @@ const std::array<std::string, kLevels>& pointsKeys() {
 }  // namespace
 
 void fillMissingLevelPoints(rt::Store& store) {
+    const rt::Store::Batch together(store);
     for (const std::string& key : pointsKeys())
         if (!rt::isSet(store.get(key))) store.set(key, 0.0);
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "app/progress_keys.h"
 #include "levels/level_fixture.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
+#include "runtime/scratch_dir.h"
 #include "runtime/store/readings.h"
+#include "support/dying_disk.h"
 
 using kalvorin::LevelView;
 
@@ -190,6 +193,41 @@ TEST(Win, AStopwatchAtZeroGivesFinitePointsInsteadOfADivisionByZero) {
     EXPECT_GE(points, 2500);
     EXPECT_LE(points, 2510);
     EXPECT_EQ(stored(run.f, progress::punkteFuerLevel(1)), points);
+}
+
+TEST(Win, AKillAtAnyOfItsWritesLeavesTheWinStoredWholeOrNotAtAll) {
+    ScratchDir dir;
+    const std::filesystem::path file = dir / "progress.db";
+    const std::vector<std::string> winKeys = {
+        progress::lvl(1),       progress::pointslvl(1),         progress::punkteFuerLevel(1),
+        progress::punktelvl(1), std::string(progress::kWinner), std::string(progress::kFastest)};
+    DyingDisk disk;
+    // The process dies after 0, 1, 2 ... transactions of the win, until the win is written before.
+    for (int commits = 0;; ++commits) {
+        std::filesystem::remove(file);
+        bool killed = false;
+        {
+            std::ostringstream messages;
+            rt::Store store(file, messages);
+            WonLevel1 run(5);
+            run.f.platform.ctx.store = &store;
+            disk.dieAfter(commits);
+            run.win();
+            killed = disk.died();
+        }
+        disk.revive();
+        std::ostringstream messages;
+        const rt::Store afterRestart(file, messages);
+        std::size_t kept = 0;
+        for (const std::string& key : winKeys) kept += afterRestart.get(key).isNone() ? 0 : 1;
+        EXPECT_TRUE(kept == 0 || kept == winKeys.size())
+            << "killed after " << commits << " write(s): " << kept << " of the win's keys kept";
+        if (!killed) {
+            EXPECT_EQ(kept, winKeys.size());
+            break;
+        }
+        ASSERT_LT(commits, 20) << "the win never completes";
+    }
 }
 
 TEST(Win, WithTheSoundOffNothingPlays) {

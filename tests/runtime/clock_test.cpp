@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,16 @@ TEST(Clock, PostedWorkRunsOnTheNextDrainAndAfterEventFollowsEachEvent) {
     clock.runFrames(3);
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(after, 4);  // the posted work and three frames
+}
+
+TEST(Clock, AnAdvanceOutsideItsRangeIsRefusedAndMovesNoTime) {
+    rt::Clock clock;
+    clock.advanceMs(10);
+    const rt::Ticks now = clock.now();
+    for (double ms : {1e300, rt::Clock::kMaxAdvanceMs * 2, -1.0, std::nan("")}) {
+        EXPECT_THROW(clock.advanceMs(ms), std::out_of_range) << ms;
+        EXPECT_EQ(clock.now(), now);
+    }
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST_F(StoreFile, ValuesKeepTheirKindAcrossReopen) {
         EXPECT_TRUE(store.set("nan", std::nan("")));
         EXPECT_TRUE(store.set("empty", ""));
         EXPECT_TRUE(store.set("Grüße \"x\"", "zwei\nZeilen"));
+        // A text ends at a NUL byte, which the store keeps for recognising damage.
+        EXPECT_TRUE(store.set("cut", std::string_view("ye\0s", 4)));
         EXPECT_EQ(StoredValue::ofText("aus"), store.get("sound"));  // read back at once
     }
     rt::Store store(deep, messages_);
@@ -71,9 +73,10 @@ TEST_F(StoreFile, ValuesKeepTheirKindAcrossReopen) {
     EXPECT_TRUE(std::isnan(store.get("nan").number()));
     EXPECT_EQ(StoredValue::ofText(""), store.get("empty"));
     EXPECT_EQ(StoredValue::ofText("zwei\nZeilen"), store.get("Grüße \"x\""));
+    EXPECT_EQ(StoredValue::ofText("ye"), store.get("cut"));
     EXPECT_TRUE(store.get("never written").isNone());
-    EXPECT_THAT(store.keys(), ::testing::ElementsAre("Grüße \"x\"", "Lvl1", "empty", "half", "nan",
-                                                     "sound", "text1"));
+    EXPECT_THAT(store.keys(), ::testing::ElementsAre("Grüße \"x\"", "Lvl1", "cut", "empty", "half",
+                                                     "nan", "sound", "text1"));
     EXPECT_EQ("", messages_.str());
 }
 
@@ -142,6 +145,37 @@ void brokenPage(const std::filesystem::path& path) {
     writeFile(path, bytes);
 }
 
+// A store as the game leaves it, then cut by its last bytes (a copy or a disk that lost its end).
+void storeCutTo(const std::filesystem::path& path, std::size_t (*kept)(std::size_t whole)) {
+    {
+        rt::Store store(path);
+        store.set("active", "yes");
+        store.set("Lvl1", 1);
+    }
+    const std::string whole = readFile(path);
+    writeFile(path, whole.substr(0, kept(whole.size())));
+}
+void cutByOneByte(const std::filesystem::path& path) {
+    storeCutTo(path, [](std::size_t whole) { return whole - 1; });
+}
+void cutByTwoBytes(const std::filesystem::path& path) {
+    storeCutTo(path, [](std::size_t whole) { return whole - 2; });
+}
+
+void oneByte(const std::filesystem::path& path) {
+    writeFile(path, "x");
+}
+
+// A value changed in the file behind the store's back, as damage on the disk would.
+void valueWithANul(const std::filesystem::path& path) {
+    { rt::Store store(path); }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "INSERT INTO progress VALUES ('active', 'ye' || char(0))", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+}
+
 void PrintTo(const Damage& damage, std::ostream* out) {
     *out << damage.name;
 }
@@ -171,12 +205,17 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ("", reopened.str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore,
-                         ::testing::Values(Damage{"GarbageBytes", &garbageBytes, "not a database"},
-                                           Damage{"ForeignDatabase", &foreignDatabase,
-                                                  "not a progress store"},
-                                           Damage{"BrokenPage", &brokenPage, "damaged"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedStore,
+    ::testing::Values(Damage{"GarbageBytes", &garbageBytes, "not a database"},
+                      Damage{"ForeignDatabase", &foreignDatabase, "not a progress store"},
+                      Damage{"BrokenPage", &brokenPage, "damaged"},
+                      Damage{"CutByOneByte", &cutByOneByte, "no whole number of pages"},
+                      Damage{"CutByTwoBytes", &cutByTwoBytes, "no whole number of pages"},
+                      Damage{"OneByte", &oneByte, "shorter than a database header"},
+                      Damage{"ValueWithANul", &valueWithANul,
+                             "\"active\" is not what was written"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreFile, ASecondDamagedStoreNeverReplacesTheFirstBackup) {
     writeFile(file(), std::string(3000, 'A'));

@@ -29,11 +29,15 @@ rt::SocialResponse friendsOf(std::vector<std::string> ids) {
 class Social : public ::testing::Test {
   protected:
     void SetUp() override {
+        startGame();
+        social.token = server.network.tokenFor("42");
+        useServer(server.base());
+    }
+    void startGame() {
+        grid.reset();
         grid = std::make_unique<GridGame>(
             std::vector<Preset>{num("punkteFuerLevel3", 70), num("punkteFuerLevel9", 30)}, &social);
         social.clock = &grid->game->platform->clock;
-        social.token = server.network.tokenFor("42");
-        useServer(server.base());
     }
     void useServer(const std::string& base) {
         grid->game->settings->loadText("score_server = " + base, "test", grid->game->diagnostics);
@@ -108,29 +112,46 @@ TEST_F(Social, CancelledLoginOrFailedRequestOnlyRemovesTheBusyCursor) {
     }
 }
 
-TEST_F(Social, FailedOrRefusedUploadEndsTheSequenceBeforeTheFriendsList) {
+TEST_F(Social, FailedRefusedOrUnacknowledgedUploadEndsTheSequenceBeforeTheFriendsList) {
+    // Answers with status 200 that are not the score server's acknowledgement.
+    std::string hostileAnswer;
+    scores::HttpServer hostile([&](const scores::HttpRequestIn&) {
+        return scores::HttpResponseOut{200, "text/html", hostileAnswer};
+    });
+    std::string error;
+    ASSERT_TRUE(hostile.start("127.0.0.1:0", error)) << error;
+    const std::string hostileBase = "http://127.0.0.1:" + std::to_string(hostile.port()) + "/k";
     struct Case {
-        std::string server, token;
+        std::string server, token, answer;
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:1/k", social.token},         // nothing listens there
-        {server.base(), server.network.tokenFor("7")},  // someone else's session: 403
+        {"http://127.0.0.1:1/k", social.token, ""},         // nothing listens there
+        {server.base(), server.network.tokenFor("7"), ""},  // someone else's session: 403
+        {hostileBase, social.token, "<html><body><form>Hotel login</form></body></html>"},
+        {hostileBase, social.token, "<upload><ok>0</ok></upload>"},
+        {hostileBase, social.token, "<upload/>"},
+        {hostileBase, social.token, "<friends><ok>1</ok></friends>"},
+        {hostileBase, social.token, "<upload><ok>1x</ok></upload>"},
     };
     for (const Case& c : cases) {
+        // A game of its own each time: a grid left beneath would answer the profile too.
+        startGame();
         useServer(c.server);
+        hostileAnswer = c.answer;
         social.token = c.token;
         social.loggedInState = false;
+        social.calls.clear();
         grid->show("chooseLevel");
         grid->game->ok("tap pointsFB");
         social.answerLogin();
         grid->game->frames(1);
         social.answer(me());
         grid->game->frames(1);
-        // Long enough for the refused connection or the 403 to come back as a failure.
+        // Long enough for the refused connection, the 403 or the answer to come back.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         pumpUntil([&] { grid->game->frames(1); },
                   [&] { return std::chrono::steady_clock::now() > end; });
-        EXPECT_FALSE(called("friends")) << c.server;
+        EXPECT_FALSE(called("friends")) << c.server << " " << c.answer;
         EXPECT_EQ(grid->stack().back(), "chooseLevel");
     }
     EXPECT_FALSE(server.store.find("42"));

@@ -52,10 +52,21 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done) {
-    fetch(std::move(request), {}, std::move(done));
+    fetch(std::move(request), HeaderLines{}, nullptr, std::move(done));
 }
 
 void HttpClient::fetch(HttpRequest request, HeaderLines headers,
+                       std::function<void(HttpResult)> done) {
+    fetch(std::move(request), std::move(headers), nullptr, std::move(done));
+}
+
+void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult&)> prepare,
+                       std::function<void(HttpResult)> done) {
+    fetch(std::move(request), HeaderLines{}, std::move(prepare), std::move(done));
+}
+
+void HttpClient::fetch(HttpRequest request, HeaderLines headers,
+                       std::function<void(HttpResult&)> prepare,
                        std::function<void(HttpResult)> done) {
     if (!isFetchableAddress(request.url)) {
         HttpResult refused;
@@ -65,7 +76,8 @@ void HttpClient::fetch(HttpRequest request, HeaderLines headers,
     }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(request), std::move(headers), std::move(done)});
+        jobs_.push_back(
+            {std::move(request), std::move(headers), std::move(prepare), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -81,6 +93,8 @@ void HttpClient::workerLoop() {
             jobs_.pop_front();
         }
         HttpResult result = perform(job.request, job.headers);
+        if (stopping_) return;
+        if (result.ok && job.prepare) job.prepare(result);
         if (stopping_) return;
         clock_.post([done = std::move(job.done), result = std::move(result)] { done(result); });
     }

@@ -58,7 +58,14 @@ class HttpClient {
     // Queues the request; `done` runs later on the UI thread, always after fetch() has returned,
     // with a failure when the address is not a web address.
     void fetch(HttpRequest request, std::function<void(HttpResult)> done);
+    // The same with extra header lines ("Authorization: Bearer …").
     void fetch(HttpRequest request, HeaderLines headers, std::function<void(HttpResult)> done);
+    // The same, with `prepare` run on the worker thread on a successful answer before `done` is
+    // posted: work on the answer that would hold up the UI thread (decoding a picture) goes there.
+    void fetch(HttpRequest request, std::function<void(HttpResult&)> prepare,
+               std::function<void(HttpResult)> done);
+    void fetch(HttpRequest request, HeaderLines headers, std::function<void(HttpResult&)> prepare,
+               std::function<void(HttpResult)> done);
 
     // The form encoding of the fields ("a=1&b=x%20y").
     static std::string encodeForm(const FormFields& fields);
@@ -67,6 +74,7 @@ class HttpClient {
     struct Job {
         HttpRequest request;
         HeaderLines headers;
+        std::function<void(HttpResult&)> prepare;
         std::function<void(HttpResult)> done;
     };
     void workerLoop();

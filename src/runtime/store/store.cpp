@@ -149,7 +149,17 @@ bool Store::set(std::string_view key, double number) {
 }
 
 bool Store::set(std::string_view key, std::string_view text) {
-    return write(key, StoredValue::ofText(std::string(text)));
+    return write(key, StoredValue::ofText(std::string(text.substr(0, text.find('\0')))));
+}
+
+Store::Batch::Batch(Store& store) : store_(store) {
+    ++store_.openBatches_;
+}
+
+Store::Batch::~Batch() {
+    if (--store_.openBatches_ == 0 && store_.database_ && !store_.unsaved_.empty()) {
+        store_.writeUnsaved();
+    }
 }
 
 bool Store::write(std::string_view key, StoredValue value) {
@@ -158,8 +168,13 @@ bool Store::write(std::string_view key, StoredValue value) {
     slot->second = std::move(value);
     if (!database_) return false;
 
-    // Values whose earlier write failed go along, in the same transaction.
     unsaved_.emplace(key);
+    if (openBatches_ > 0) return false;
+    return writeUnsaved();
+}
+
+bool Store::writeUnsaved() {
+    // Values whose earlier write failed go along, in the same transaction.
     std::vector<std::pair<std::string_view, const StoredValue*>> pairs;
     pairs.reserve(unsaved_.size());
     for (const std::string& unsavedKey : unsaved_) {
@@ -176,8 +191,14 @@ bool Store::write(std::string_view key, StoredValue value) {
         return true;
     }
     if (!writeFailing_) {
-        report("cannot save \"" + std::string(key) + "\" to " + quoted(path_) + " (" + error +
-               "); the value is kept for this run and saving is tried again at the next change");
+        std::string what = std::to_string(pairs.size()) + " values";
+        if (pairs.size() == 1) {
+            what = '"';
+            what += pairs.front().first;
+            what += '"';
+        }
+        report("cannot save " + what + " to " + quoted(path_) + " (" + error +
+               "); kept for this run, saving is tried again at the next change");
     }
     writeFailing_ = true;
     return false;

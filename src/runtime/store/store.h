@@ -19,7 +19,8 @@ namespace rt {
 // right after it loses nothing.
 //
 // The store never stops the game and never destroys a stored value:
-// - a file that is not a database, fails its check or belongs to another program is moved aside
+// - a file that is not a database, fails its check, is cut short, holds a value that the store
+//   cannot have written (a NUL byte in a text) or belongs to another program is moved aside
 //   to "<file>.damaged-<date>-<time>" (never replacing an earlier backup) and a fresh store is
 //   started;
 // - a file or directory that cannot be written or created leaves a store that keeps values in
@@ -29,8 +30,26 @@ namespace rt {
 //   can take them again.
 // Each of these is told in one line on the diagnostics stream (standard error by default); a
 // failing write only the first time until a write succeeds again.
+//
+// The writes of one event (a win writes five keys and more) go to the file together through a
+// Batch, so that a kill between them can never leave half of the event stored.
 class Store {
   public:
+    // While a batch is open, set() changes the value in memory at once (get() reads the new
+    // value back) and the file receives all the batch's values in one transaction when the
+    // outermost batch ends: all of them or, if the write fails, none (they are then kept and
+    // retried like any failed write). Batches may nest; only the outermost one writes.
+    class Batch {
+      public:
+        explicit Batch(Store& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        Store& store_;
+    };
+
     // Opens the store file at path, creating it and its directories if needed. An empty path
     // gives a store in memory (with a message, since progress will not be kept).
     explicit Store(const std::filesystem::path& path, std::ostream& diagnostics);
@@ -45,8 +64,10 @@ class Store {
     StoredValue get(std::string_view key) const;
 
     // Replace the value of key. True when the value is safely in the file; false when it is held
-    // in memory only (the store keeps no file, or the write failed and will be retried). The new
-    // value is read back by the next get() either way.
+    // in memory only (the store keeps no file, the write failed and will be retried, or a batch
+    // is open and writes it when it ends). The new value is read back by the next get() either
+    // way. A text ends at its first NUL byte: the store never holds one, so that a NUL read from
+    // the file is known as damage.
     bool set(std::string_view key, double number);
     bool set(std::string_view key, std::string_view text);
 
@@ -63,6 +84,7 @@ class Store {
 
   private:
     bool write(std::string_view key, StoredValue value);
+    bool writeUnsaved();
     void open(const std::filesystem::path& path);
     void report(std::string line);
 
@@ -72,6 +94,7 @@ class Store {
     StoredValues values_;
     std::set<std::string, std::less<>> unsaved_;
     bool writeFailing_ = false;
+    int openBatches_ = 0;
 };
 
 }  // namespace rt

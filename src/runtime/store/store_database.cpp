@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 
 namespace rt {
 namespace {
@@ -138,6 +141,45 @@ std::string quickCheck(sqlite3* connection, int& code) {
     return answer == "ok" ? std::string() : answer;
 }
 
+std::uint32_t bigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// What SQLite's quick check does not notice: a file cut short, whose missing end SQLite reads as
+// zeros (a "yes" comes back as "ye" and a NUL), and a file too short to be a database at all,
+// which SQLite would silently take for an empty one. Empty when the size is what the header says.
+std::string sizeComplaint(const std::filesystem::path& path) {
+    std::error_code error;
+    // A journal left by a kill is rolled back at the first read; until then the size may differ.
+    if (std::filesystem::exists(path.native() + "-journal", error)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0) return {};
+    constexpr std::size_t kHeaderBytes = 100;
+    std::array<unsigned char, kHeaderBytes> header{};
+    std::ifstream in(path, std::ios::binary);
+    if (size < kHeaderBytes ||
+        !in.read(reinterpret_cast<char*>(header.data()), std::streamsize(kHeaderBytes))) {
+        return "it is only " + std::to_string(size) + " bytes long, shorter than a database header";
+    }
+    // The header's page size; 1 stands for 65536.
+    std::uintmax_t pageSize = bigEndian(&header[16], 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || size % pageSize != 0) {
+        return "its size of " + std::to_string(size) + " bytes is no whole number of pages";
+    }
+    // The page count in the header is valid only when the change counter matches the number
+    // next to it (older writers did not keep it).
+    const std::uint32_t pages = bigEndian(&header[28], 4);
+    if (pages != 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) &&
+        pages != size / pageSize) {
+        return "it holds " + std::to_string(size / pageSize) + " pages where its header says " +
+               std::to_string(pages);
+    }
+    return {};
+}
+
 StoredValue readValue(sqlite3_stmt* row, int column) {
     switch (sqlite3_column_type(row, column)) {
         case SQLITE_INTEGER:
@@ -173,6 +215,7 @@ StoreDatabase::OpenResult StoreDatabase::open(const std::filesystem::path& path,
     const std::string complaint = quickCheck(raw, code);
     if (code != SQLITE_OK) return failure(raw, code);
     if (!complaint.empty()) return damaged("it failed its integrity check: " + complaint);
+    if (std::string cut = sizeComplaint(path); !cut.empty()) return damaged(std::move(cut));
 
     if (!readOnly) {
         if ((code = sqlite3_exec(raw, kConnectionSetup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
@@ -191,7 +234,15 @@ StoreDatabase::OpenResult StoreDatabase::open(const std::filesystem::path& path,
         Statement rows(raw, "SELECT key, value FROM progress");
         if ((code = rows.code()) != SQLITE_OK) return failure(raw, code);
         while ((code = rows.step()) == SQLITE_ROW) {
-            result.values.emplace(std::string(rows.text(0)), readValue(rows.get(), 1));
+            StoredValue value = readValue(rows.get(), 1);
+            // The store never writes a NUL byte: one read back is a value damaged in the file.
+            const std::string_view key = rows.text(0);
+            if (key.find('\0') != key.npos ||
+                (value.isText() && value.text().find('\0') != std::string::npos)) {
+                return damaged("the value of \"" + std::string(key.substr(0, key.find('\0'))) +
+                               "\" is not what was written");
+            }
+            result.values.emplace(std::string(key), std::move(value));
         }
         if (code != SQLITE_DONE) return failure(raw, code);
     }

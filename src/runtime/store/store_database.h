@@ -20,7 +20,7 @@ class StoreDatabase {
   public:
     enum class OpenStatus {
         Opened,       // a progress store, checked and loaded (new and empty if it did not exist)
-        Damaged,      // not a database, failed its check, or someone else's database
+        Damaged,      // not a database, failed its check, cut short, or someone else's database
         Unavailable,  // cannot be opened or created (permissions, missing directory, locked...)
     };
     struct OpenResult {
