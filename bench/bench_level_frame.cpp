@@ -25,7 +25,7 @@ void BM_LevelFrame(benchmark::State& state) {
         level.frame();
         if (drawing) {
             cairo_t* cr = cairo_create(surface);
-            level.platform->stage.render(cr);
+            level.platform->stage.render(cr, rt::RenderPurpose::Animation);
             cairo_destroy(cr);
             cairo_surface_flush(surface);
         }

@@ -26,7 +26,7 @@ struct Screen {
     ~Screen() { cairo_surface_destroy(surface); }
     void draw(const rt::Stage& stage) {
         cairo_t* cr = cairo_create(surface);
-        stage.render(cr);
+        stage.render(cr, rt::RenderPurpose::Animation);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));

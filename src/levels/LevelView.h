@@ -27,6 +27,7 @@
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/sound.h"
+#include "runtime/static_layer.h"
 #include "runtime/view.h"
 
 class MyCallout;
@@ -132,7 +133,8 @@ class LevelView : public rt::View {
 
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
     std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
-    std::shared_ptr<rt::Group> containerbg = std::make_shared<rt::Group>();
+    // The backdrop and the ground tiles: still art, prepared once as one image.
+    std::shared_ptr<rt::StaticLayer> containerbg = std::make_shared<rt::StaticLayer>();
     std::shared_ptr<rt::Group> containerEndResult = std::make_shared<rt::Group>();
 
     std::shared_ptr<rt::Image> img1 = std::make_shared<rt::Image>();  // status lamp

@@ -121,9 +121,31 @@ DisplayObject* Group::hitTest(Point p) {
     return hitsLocal(p) ? this : nullptr;
 }
 
+bool Group::coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const {
+    return std::any_of(children_.rbegin(), children_.rend(), [&](const DisplayPtr& c) {
+        return c->visible && c->alpha >= 1 &&
+               c->coversOpaquely(c->localMatrix().then(toDevice), clip, q);
+    });
+}
+
 void Group::render(RenderContext& ctx) const {
-    renderOwn(ctx);
-    for (auto& c : children_) ctx.drawObject(*c);
+    size_t first = 0;  // the first child that can show
+    bool ownShows = true;
+    if (!children_.empty()) {
+        const Matrix toDevice = ctx.deviceMatrix();
+        const Rect clip = ctx.deviceClip();
+        for (size_t i = children_.size(); i-- > 0;) {
+            const DisplayObject& c = *children_[i];
+            if (c.visible && c.alpha >= 1 &&
+                c.coversOpaquely(c.localMatrix().then(toDevice), clip, ctx.quality())) {
+                first = i;
+                ownShows = false;
+                break;
+            }
+        }
+    }
+    if (ownShows) renderOwn(ctx);
+    for (size_t i = first; i < children_.size(); ++i) ctx.drawObject(*children_[i]);
 }
 
 }  // namespace rt

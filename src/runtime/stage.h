@@ -45,7 +45,9 @@ class Stage {
     Point pointer() const { return pointer_; }
     Signal<> pointerMoved;
 
-    void render(cairo_t* cr) const { renderTree(cr, *root_, quality_); }
+    void render(cairo_t* cr, RenderPurpose purpose = RenderPurpose::Still) const {
+        renderTree(cr, *root_, quality_, purpose);
+    }
 
   private:
     void dispatchClick(DisplayObject* target);

@@ -231,7 +231,7 @@ class WindowLoop {
         cairo_clip(cr);
         cairo_translate(cr, b.left, b.top);
         cairo_scale(cr, b.scale, b.scale);
-        p_.stage.render(cr);
+        p_.stage.render(cr, RenderPurpose::Animation);
         cairo_destroy(cr);
         cairo_surface_flush(w_.surface);
         SDL_UpdateTexture(w_.texture, nullptr, cairo_image_surface_get_data(w_.surface),
