@@ -15,8 +15,10 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "levels/body_tag.h"
@@ -203,6 +205,9 @@ class LevelView : public rt::View {
 
     const LevelDefinition* def_ = nullptr;
     std::vector<std::unique_ptr<BodyTag>> tags_;
+    // Pieces of one kind share one texture: it is never drawn into once made, and forty copies
+    // of the same art would cost memory and, when a tower falls, the time to read them all.
+    std::map<std::tuple<std::string, double, double, double>, rt::BitmapPtr> pieceTextures_;
     bool setUp_ = false;
     bool tornDown_ = false;
 };
