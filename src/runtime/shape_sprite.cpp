@@ -43,13 +43,10 @@ DeviceBox deviceBox(const cairo_matrix_t& m, const Rect& bounds) {
     return {left, top, std::ceil(x1) + 1 - left, std::ceil(y1) + 1 - top};
 }
 
-bool insideClip(cairo_t* cr, const DeviceBox& box) {
-    double cx0, cy0, cx1, cy1;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cairo_restore(cr);
-    return box.left < cx1 && box.top < cy1 && box.left + box.w > cx0 && box.top + box.h > cy0;
+bool insideClip(const RenderContext& ctx, const DeviceBox& box) {
+    const Rect clip = ctx.deviceClip();
+    return box.left < clip.right() && box.top < clip.bottom() && box.left + box.w > clip.x &&
+           box.top + box.h > clip.y;
 }
 
 }  // namespace
@@ -106,7 +103,7 @@ bool ShapeSprite::draw(RenderContext& ctx, std::shared_ptr<ShapeSprite>& sprite,
         sprite.reset();
         return false;
     }
-    if (!insideClip(cr, box)) return true;  // off the screen: nothing to draw, nothing to keep
+    if (!insideClip(ctx, box)) return true;  // off the screen: nothing to draw, nothing to keep
     const bool known = sprite != nullptr;
     if (!sprite) sprite = std::make_shared<ShapeSprite>();
     ShapeSprite& s = *sprite;
