@@ -1,6 +1,8 @@
 #include "runtime/display.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "runtime/renderer.h"
 
@@ -123,7 +125,7 @@ DisplayObject* Group::hitTest(Point p) {
 
 bool Group::coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const {
     return std::any_of(children_.rbegin(), children_.rend(), [&](const DisplayPtr& c) {
-        return c->visible && c->alpha >= 1 &&
+        return c->visible && c->alpha >= 1 && c->mayCoverOpaquely() &&
                c->coversOpaquely(c->localMatrix().then(toDevice), clip, q);
     });
 }
@@ -131,17 +133,15 @@ bool Group::coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuali
 void Group::render(RenderContext& ctx) const {
     size_t first = 0;  // the first child that can show
     bool ownShows = true;
-    if (!children_.empty()) {
-        const Matrix toDevice = ctx.deviceMatrix();
-        const Rect clip = ctx.deviceClip();
-        for (size_t i = children_.size(); i-- > 0;) {
-            const DisplayObject& c = *children_[i];
-            if (c.visible && c.alpha >= 1 &&
-                c.coversOpaquely(c.localMatrix().then(toDevice), clip, ctx.quality())) {
-                first = i;
-                ownShows = false;
-                break;
-            }
+    std::optional<std::pair<Matrix, Rect>> device;  // found when first needed
+    for (size_t i = children_.size(); i-- > 0;) {
+        const DisplayObject& c = *children_[i];
+        if (!c.visible || c.alpha < 1 || !c.mayCoverOpaquely()) continue;
+        if (!device) device.emplace(ctx.deviceMatrix(), ctx.deviceClip());
+        if (c.coversOpaquely(c.localMatrix().then(device->first), device->second, ctx.quality())) {
+            first = i;
+            ownShows = false;
+            break;
         }
     }
     if (ownShows) renderOwn(ctx);

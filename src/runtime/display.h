@@ -71,6 +71,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
         (void)toDevice, (void)clip, (void)q;
         return false;
     }
+    // Whether coversOpaquely could ever say yes (asking it costs finding the device transform).
+    virtual bool mayCoverOpaquely() const { return false; }
 
   private:
     friend class Group;
@@ -98,6 +100,7 @@ class Group : public DisplayObject {
     // opaquely would hide.
     void render(RenderContext& ctx) const override;
     bool coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const override;
+    bool mayCoverOpaquely() const override { return !children_.empty(); }
 
     // The topmost visible, mouse-enabled descendant (or this, where its own content is hit) under a
     // point given in this group's coordinates.

@@ -23,6 +23,7 @@ class StaticLayer : public Group {
     void render(RenderContext& ctx) const override;
     // Yes once its image has been prepared for this very place, opaque and covering the clip.
     bool coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const override;
+    bool mayCoverOpaquely() const override { return image_ && opaque_; }
 
   private:
     struct ChildState {
