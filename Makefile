@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 ARGS ?=
 
-.PHONY: deps build build-asan run test bench clean
+.PHONY: deps build build-asan run test bench bench-smoke clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,11 @@ test: build build-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Every benchmark once, briefly: a benchmark that crashes fails; the figures are not judged.
+bench-smoke: build
+	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; \
+		$$b --benchmark_min_time=0.001 --benchmark_repetitions=1 >/dev/null; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

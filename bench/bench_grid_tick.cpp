@@ -8,18 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "app/KalvorinSettings.h"
 #include "runtime/platform.h"
+#include "runtime/settings/settings.h"
 #include "runtime/store/store.h"
 #include "views/chooseLevel.h"
 
 namespace {
 
-// A headless platform with an in-memory store (reads come from memory with a store file too)
-// and one grid on it.
+// A headless platform with an in-memory store (reads come from memory with a store file too),
+// the game's default settings (the grid reads the score server's address from them) and one grid
+// on it.
 class BenchGrid {
   public:
     explicit BenchGrid(bool played) : platform_(headless()) {
         platform_.ctx.store = &store_;
+        platform_.ctx.settings = &settings_;
         store_.set("sound", "an");
         store_.set("active", "yes");
         if (played)
@@ -42,6 +46,7 @@ class BenchGrid {
         return o;
     }
     rt::Store store_;
+    rt::Settings settings_{KalvorinSettings::definitions()};
     rt::Platform platform_;
     std::optional<chooseLevel> grid_;
 };

@@ -5,73 +5,15 @@
 // solves their contacts: the worst case of a settling tower.
 
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 #include <cairo.h>
 
-#include <memory>
-
-#include "app/progress_keys.h"
-#include "levels/LevelView.h"
-#include "levels/physics_container.h"
-#include "runtime/platform.h"
-#include "runtime/store/store.h"
-#include "runtime/view_stack.h"
+#include "level_screen.h"
 
 namespace {
 
-constexpr int kWidth = 720, kHeight = 1280;
-constexpr int kColumns = 4;
-
-struct LevelScreen {
-    explicit LevelScreen(int pieces) {
-        rt::PlatformOptions o;
-        o.headless = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.dpi = 240;
-        o.screenDpi = 160;
-        o.seed = 1;
-        platform = std::make_unique<rt::Platform>(o);
-        store.set(progress::kSound, progress::kSoundOff);
-        platform->ctx.store = &store;
-        platform->views->registerView(
-            "LevelView", [](rt::Context& c) { return std::make_unique<kalvorin::LevelView>(c); });
-        platform->clock.dispatch([&] { platform->views->pushView("LevelView", 2); });
-        view = dynamic_cast<kalvorin::LevelView*>(platform->views->activeView());
-        stack(pieces);
-    }
-    ~LevelScreen() { platform->views.reset(); }
-
-    // The first piece keeps hanging on the slider; the others stand in columns.
-    void stack(int pieces) {
-        kalvorin::LevelView& v = *view;
-        const double s = v.curScaleFactor, side = 100 * s;
-        const double bottom = v.box10->GetPosition().y * 30 - 300;
-        for (int i = 1; i < pieces; ++i) {
-            b2Body* hanging = v.box12;
-            b2PrismaticJoint* joint = v.prismaticJoint;
-            v.addNewBox();
-            // Swap the new piece onto the slider's place and free the one that hung before.
-            v._world->DestroyJoint(joint);
-            const int row = (i - 1) / kColumns, column = (i - 1) % kColumns;
-            const double x = 90 + column * (side + 30);
-            hanging->SetTransform(b2Vec2(float(x / 30), float((bottom - row * (side + 1)) / 30)),
-                                  0);
-            if (row == 0) hanging->SetType(b2_staticBody);
-        }
-        v.dropClickCounter = 1;  // the tower watch runs; nothing freezes or counts down at 1
-    }
-
-    void frame() {
-        for (b2Body* b = view->_world->GetBodyList(); b; b = b->GetNext())
-            if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
-        view->update();
-    }
-
-    rt::Store store;
-    std::unique_ptr<rt::Platform> platform;
-    kalvorin::LevelView* view = nullptr;
-};
+using bench::kHeight;
+using bench::kWidth;
+using bench::LevelScreen;
 
 void BM_LevelFrame(benchmark::State& state) {
     const int pieces = int(state.range(0));
@@ -83,7 +25,7 @@ void BM_LevelFrame(benchmark::State& state) {
         level.frame();
         if (drawing) {
             cairo_t* cr = cairo_create(surface);
-            level.platform->stage.render(cr);
+            level.platform->stage.render(cr, rt::RenderPurpose::Animation);
             cairo_destroy(cr);
             cairo_surface_flush(surface);
         }

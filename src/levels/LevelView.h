@@ -15,8 +15,10 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "levels/body_tag.h"
@@ -27,6 +29,7 @@
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/sound.h"
+#include "runtime/static_layer.h"
 #include "runtime/view.h"
 
 class MyCallout;
@@ -132,7 +135,8 @@ class LevelView : public rt::View {
 
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
     std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
-    std::shared_ptr<rt::Group> containerbg = std::make_shared<rt::Group>();
+    // The backdrop and the ground tiles: still art, prepared once as one image.
+    std::shared_ptr<rt::StaticLayer> containerbg = std::make_shared<rt::StaticLayer>();
     std::shared_ptr<rt::Group> containerEndResult = std::make_shared<rt::Group>();
 
     std::shared_ptr<rt::Image> img1 = std::make_shared<rt::Image>();  // status lamp
@@ -201,6 +205,9 @@ class LevelView : public rt::View {
 
     const LevelDefinition* def_ = nullptr;
     std::vector<std::unique_ptr<BodyTag>> tags_;
+    // Pieces of one kind share one texture: it is never drawn into once made, and forty copies
+    // of the same art would cost memory and, when a tower falls, the time to read them all.
+    std::map<std::tuple<std::string, double, double, double>, rt::BitmapPtr> pieceTextures_;
     bool setUp_ = false;
     bool tornDown_ = false;
 };

@@ -94,13 +94,15 @@ void LevelView::hangPiece(const PieceShape& shape, PieceKind kind) {
 
 b2Body* LevelView::createPieceAt(const PieceShape& shape, double left, double above) {
     const double s = curScaleFactor;
-    rt::BitmapPtr texture = pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
+    rt::BitmapPtr& texture =
+        pieceTextures_[{shape.clip, shape.textureWidth, shape.textureHeight, s}];
+    if (!texture) texture = pieceTexture(shape.clip, shape.textureWidth, shape.textureHeight, s);
     const double x = _smallbox10->x - left * s;
     const double y = _smallbox10->y - above * s - scrollOffset();
-    if (shape.isCircle()) return createCircleBody(x, y, shape.radius * s, std::move(texture));
+    if (shape.isCircle()) return createCircleBody(x, y, shape.radius * s, texture);
     std::vector<rt::Point> scaled;
     for (const rt::Point& v : shape.vertices) scaled.push_back({v.x * s, v.y * s});
-    return createBody(x, y, scaled, std::move(texture));
+    return createBody(x, y, scaled, texture);
 }
 
 b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double motorSpeed) {

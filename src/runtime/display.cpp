@@ -1,6 +1,8 @@
 #include "runtime/display.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "runtime/renderer.h"
 
@@ -121,9 +123,29 @@ DisplayObject* Group::hitTest(Point p) {
     return hitsLocal(p) ? this : nullptr;
 }
 
+bool Group::coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const {
+    return std::any_of(children_.rbegin(), children_.rend(), [&](const DisplayPtr& c) {
+        return c->visible && c->alpha >= 1 && c->mayCoverOpaquely() &&
+               c->coversOpaquely(c->localMatrix().then(toDevice), clip, q);
+    });
+}
+
 void Group::render(RenderContext& ctx) const {
-    renderOwn(ctx);
-    for (auto& c : children_) ctx.drawObject(*c);
+    size_t first = 0;  // the first child that can show
+    bool ownShows = true;
+    std::optional<std::pair<Matrix, Rect>> device;  // found when first needed
+    for (size_t i = children_.size(); i-- > 0;) {
+        const DisplayObject& c = *children_[i];
+        if (!c.visible || c.alpha < 1 || !c.mayCoverOpaquely()) continue;
+        if (!device) device.emplace(ctx.deviceMatrix(), ctx.deviceClip());
+        if (c.coversOpaquely(c.localMatrix().then(device->first), device->second, ctx.quality())) {
+            first = i;
+            ownShows = false;
+            break;
+        }
+    }
+    if (ownShows) renderOwn(ctx);
+    for (size_t i = first; i < children_.size(); ++i) ctx.drawObject(*children_[i]);
 }
 
 }  // namespace rt

@@ -16,6 +16,7 @@ namespace rt {
 
 class Group;
 class RenderContext;
+enum class RenderQuality;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   public:
@@ -63,6 +64,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Draws own content (children are drawn by Group). The context's transform is this object's.
     virtual void render(RenderContext& ctx) const = 0;
 
+    // Whether drawing this object through `toDevice` would paint every pixel of the device box
+    // `clip` opaquely, so that nothing drawn before it could show. Only what knows its own pixels
+    // (a prepared layer) answers yes.
+    virtual bool coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const {
+        (void)toDevice, (void)clip, (void)q;
+        return false;
+    }
+    // Whether coversOpaquely could ever say yes (asking it costs finding the device transform).
+    virtual bool mayCoverOpaquely() const { return false; }
+
   private:
     friend class Group;
     Group* parent_ = nullptr;
@@ -85,7 +96,11 @@ class Group : public DisplayObject {
     // Union of own content and the children's transformed bounds, in own coordinates.
     Rect contentBounds() const override;
     bool hitsLocal(Point p) const override;
+    // Draws own content and the children, leaving out what a child that covers the clip
+    // opaquely would hide.
     void render(RenderContext& ctx) const override;
+    bool coversOpaquely(const Matrix& toDevice, const Rect& clip, RenderQuality q) const override;
+    bool mayCoverOpaquely() const override { return !children_.empty(); }
 
     // The topmost visible, mouse-enabled descendant (or this, where its own content is hit) under a
     // point given in this group's coordinates.

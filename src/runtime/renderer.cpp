@@ -46,6 +46,21 @@ double RenderContext::deviceScale() const {
     return std::fmax(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
 }
 
+Matrix RenderContext::deviceMatrix() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+Rect RenderContext::deviceClip() const {
+    double x0, y0, x1, y1;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_restore(cr_);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void RenderContext::drawObject(const DisplayObject& obj) {
     if (!obj.visible || !(obj.alpha > 0)) return;
     const Matrix m = obj.localMatrix();
@@ -67,11 +82,12 @@ void RenderContext::drawObject(const DisplayObject& obj) {
     cairo_restore(cr_);
 }
 
-void renderTree(cairo_t* cr, const DisplayObject& root, RenderQuality quality) {
+void renderTree(cairo_t* cr, const DisplayObject& root, RenderQuality quality,
+                RenderPurpose purpose) {
     cairo_save(cr);
     cairo_set_antialias(
         cr, quality == RenderQuality::Low ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_DEFAULT);
-    RenderContext ctx(cr, quality);
+    RenderContext ctx(cr, quality, purpose);
     ctx.drawObject(root);
     cairo_restore(cr);
 }

@@ -172,9 +172,10 @@ std::vector<std::pair<int, int>> rowSpans(cairo_t* cr, int left, int top, int h)
 // Fills the current path with a bitmap, sampled by texture_sampler into a screen-aligned buffer
 // that cairo then only has to copy. Falls back to cairo's own pattern where the sampler does not
 // apply: a strongly shrunk smoothed bitmap (cairo filters it better) or an unusual transform.
-void fillWithBitmap(cairo_t* cr, const Cmd& fill, RenderQuality quality) {
+// `quick` (a turning shape): nearest sampling even for a smoothed bitmap.
+void fillWithBitmap(cairo_t* cr, const Cmd& fill, RenderQuality quality, bool quick) {
     auto* surface = static_cast<cairo_surface_t*>(fill.bitmap->surface());
-    const bool bilinear = fill.smooth;
+    const bool bilinear = fill.smooth && !quick;
     cairo_matrix_t toTexture;
     cairo_get_matrix(cr, &toTexture);
     cairo_matrix_t pattern{fill.matrix.a, fill.matrix.b,  fill.matrix.c,
@@ -409,12 +410,12 @@ bool Shape::hitsLocal(Point p) const {
 }
 
 void Shape::render(RenderContext& ctx) const {
-    auto draw = [&](cairo_t* cr) {
+    auto draw = [&](cairo_t* cr, bool quick) {
         cairo_save(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         replay(cr, commands_, [&](const Command* fill, const Command* line) {
             if (fill && fill->kind == Command::BitmapFill) {
-                fillWithBitmap(cr, *fill, ctx.quality());
+                fillWithBitmap(cr, *fill, ctx.quality(), quick);
             } else if (fill) {
                 setColor(cr, fill->color, fill->v[0]);
                 cairo_fill_preserve(cr);
@@ -430,7 +431,7 @@ void Shape::render(RenderContext& ctx) const {
     // shapes that use them (the pieces) are drawn once and then only moved.
     if (!textures.empty() && ShapeSprite::draw(ctx, sprite_, contentBounds(), textures, draw))
         return;
-    draw(ctx.cairo());
+    draw(ctx.cairo(), false);
 }
 
 }  // namespace rt

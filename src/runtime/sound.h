@@ -2,6 +2,7 @@
 // Sound playback. Without an audio device (CI, servers) everything plays silently and still
 // reports completion on time, so the game behaves the same.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,12 @@ class SoundSystem {
     std::vector<std::unique_ptr<SoundChannel>> kept_;
 };
 
+// Sounds at least this long (one play) are music: streamed from their file, one at a time,
+// rather than decoded whole into memory.
+constexpr std::int64_t kStreamedSoundMs = 10000;
+
 // SDL2_mixer when a device opens; otherwise a silent system timed by the clock.
-std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice);
+std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice,
+                                             std::int64_t streamedFromMs = kStreamedSoundMs);
 
 }  // namespace rt

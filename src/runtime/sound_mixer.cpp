@@ -2,19 +2,27 @@
 // callback only posts to the clock, and the UI thread then finds the channel's owner, if it still
 // exists. A mixer channel is not handed to a new sound until the completion of its previous sound
 // has been seen on the UI thread, so a late completion can never be taken for a newer sound's.
+//
+// A long sound (music) is streamed from its file through the mixer's one music stream instead: a
+// decoded minute of music would cost megabytes. Its completion names the play it ends, so the
+// stream can go to the next music at once. A long sound that finds the stream taken by another
+// that still plays becomes a decoded chunk on a channel, like a short one.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "runtime/assets.h"
 #include "runtime/sound_channels.h"
 #include "runtime/warn_once.h"
+#include "runtime/wav_duration.h"
 
 namespace rt {
 
@@ -31,6 +39,7 @@ struct MixerState {
     std::vector<std::uint64_t> owner = std::vector<std::uint64_t>(kInitialChannels, 0);
     std::map<std::uint64_t, MixerChannel*> channels;  // by play id, while the object lives
     std::uint64_t nextId = 1;
+    std::uint64_t music = 0;  // the play id that the music stream was last given to
 
     int freeChannel() {
         for (size_t i = 0; i < owner.size(); ++i)
@@ -42,6 +51,7 @@ struct MixerState {
         return int(old);
     }
     void completed(int channel);
+    void musicCompleted(std::uint64_t id);
 };
 
 // The finished-callback's way back to the UI thread; guarded because the callback runs on the
@@ -49,6 +59,10 @@ struct MixerState {
 std::mutex callbackMutex;
 Clock* callbackClock = nullptr;
 std::weak_ptr<MixerState> callbackState;
+// The play id the music stream plays, for the music callback; and the thread of the UI, on which
+// the callback only runs inside our own halts (which end the play themselves).
+std::atomic<std::uint64_t> streamedId{0};
+std::thread::id uiThread;
 
 void onChannelFinished(int channel) {
     std::lock_guard lock(callbackMutex);
@@ -58,8 +72,20 @@ void onChannelFinished(int channel) {
     });
 }
 
+void onMusicFinished() {
+    if (std::this_thread::get_id() == uiThread) return;
+    std::lock_guard lock(callbackMutex);
+    if (!callbackClock) return;
+    callbackClock->post([state = callbackState, id = streamedId.load()] {
+        if (auto s = state.lock()) s->musicCompleted(id);
+    });
+}
+
+// One play on a mixer channel, or on the music stream (channel kMusicStream).
 class MixerChannel : public LiveChannel {
   public:
+    static constexpr int kMusicStream = -1;
+
     MixerChannel(std::string name, const std::shared_ptr<ChannelRegistry>& registry,
                  const std::shared_ptr<MixerState>& state, int channel, std::uint64_t id)
         : LiveChannel(std::move(name), registry), state_(state), channel_(channel), id_(id) {
@@ -73,8 +99,17 @@ class MixerChannel : public LiveChannel {
 
   private:
     void halt() override {
-        // Its completion is still posted (and frees the mixer channel); this object ignores it.
-        if (auto s = state_.lock()) Mix_HaltChannel(channel_);
+        auto s = state_.lock();
+        if (!s) return;
+        if (channel_ != kMusicStream) {
+            // Its completion is still posted (and frees the mixer channel); this object ignores
+            // it.
+            Mix_HaltChannel(channel_);
+        } else if (s->music == id_) {
+            // Still this play's stream (a later play would have taken it only once it was done).
+            s->music = 0;
+            Mix_HaltMusic();
+        }
     }
     std::weak_ptr<MixerState> state_;
     int channel_;
@@ -88,32 +123,46 @@ void MixerState::completed(int channel) {
     if (it != channels.end()) it->second->ended();
 }
 
+void MixerState::musicCompleted(std::uint64_t id) {
+    if (music == id) music = 0;
+    auto it = channels.find(id);
+    if (it != channels.end()) it->second->ended();
+}
+
 class MixerSoundSystem : public SoundSystem {
   public:
-    explicit MixerSoundSystem(Clock& clock) : clock_(clock) {
+    MixerSoundSystem(Clock& clock, Ticks streamedFrom)
+        : clock_(clock), streamedFrom_(streamedFrom) {
         Mix_AllocateChannels(kInitialChannels);
         std::lock_guard lock(callbackMutex);
         callbackClock = &clock_;
         callbackState = state_;
+        uiThread = std::this_thread::get_id();
         Mix_ChannelFinished(onChannelFinished);
+        Mix_HookMusicFinished(onMusicFinished);
     }
 
     ~MixerSoundSystem() override {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         {
             std::lock_guard lock(callbackMutex);
             callbackClock = nullptr;
             callbackState.reset();
         }
         Mix_ChannelFinished(nullptr);
+        Mix_HookMusicFinished(nullptr);
         for (auto& [path, chunk] : chunks_)
             if (chunk) Mix_FreeChunk(chunk);
+        for (auto& [path, music] : music_)
+            if (music) Mix_FreeMusic(music);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     std::unique_ptr<SoundChannel> play(const std::string& name, int loops) override {
         const std::string path = soundPath(name);
+        if (auto streamed = stream(name, path, loops)) return streamed;
         Mix_Chunk* chunk = load(name, path);
         const int plays = std::max(1, loops);
         const int channel = chunk ? state_->freeChannel() : -1;
@@ -131,6 +180,38 @@ class MixerSoundSystem : public SoundSystem {
     void stopAll() override { registry_->stopAll(); }
 
   private:
+    // The play on the music stream, when the sound is long and the stream is free; else null.
+    std::unique_ptr<SoundChannel> stream(const std::string& name, const std::string& path,
+                                         int loops) {
+        auto known = streamed_.find(path);
+        if (known == streamed_.end())
+            known = streamed_.emplace(path, wavDuration(path) >= streamedFrom_).first;
+        if (!known->second) return nullptr;
+        // Taken by a play whose end has not been seen yet, but that has ended: free.
+        if (state_->music != 0 && Mix_PlayingMusic()) return nullptr;
+        Mix_Music* music = loadMusic(name, path);
+        if (!music) return nullptr;
+        const std::uint64_t id = state_->nextId++;
+        streamedId = id;
+        if (Mix_PlayMusic(music, std::max(1, loops)) != 0) {
+            warnOnce("mixmusic:" + name, "cannot stream " + name + " (" + Mix_GetError() + ")");
+            return nullptr;
+        }
+        state_->music = id;
+        return std::make_unique<MixerChannel>(name, registry_, state_, MixerChannel::kMusicStream,
+                                              id);
+    }
+
+    Mix_Music* loadMusic(const std::string& name, const std::string& path) {
+        auto it = music_.find(path);
+        if (it != music_.end()) return it->second;
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        // Kept as null when it fails, so the file is tried once; it then plays as a chunk.
+        if (!music) warnOnce("mixmus:" + path, "cannot stream " + name + ": " + Mix_GetError());
+        music_[path] = music;
+        return music;
+    }
+
     Mix_Chunk* load(const std::string& name, const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
@@ -142,16 +223,20 @@ class MixerSoundSystem : public SoundSystem {
     }
 
     Clock& clock_;
+    const Ticks streamedFrom_;
     std::shared_ptr<MixerState> state_ = std::make_shared<MixerState>();
     std::shared_ptr<ChannelRegistry> registry_ = std::make_shared<ChannelRegistry>(*this);
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Mix_Music*> music_;
+    std::map<std::string, bool> streamed_;  // by path: whether it is long enough to stream
 };
 
 bool mixerInUse = false;
 
 }  // namespace
 
-std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice) {
+std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice,
+                                             std::int64_t streamedFromMs) {
     // The mixer is one per process; a second system (tests) plays silently.
     if (!wantDevice || mixerInUse) return makeSilentSoundSystem(clock);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -168,7 +253,7 @@ std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice) {
         using MixerSoundSystem::MixerSoundSystem;
         ~Owned() override { mixerInUse = false; }
     };
-    return std::make_unique<Owned>(clock);
+    return std::make_unique<Owned>(clock, streamedFromMs);
 }
 
 }  // namespace rt

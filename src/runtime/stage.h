@@ -53,7 +53,9 @@ class Stage {
     void wheel(Point p, double dy);
     Signal<Point, double> wheelTurned;
 
-    void render(cairo_t* cr) const { renderTree(cr, *root_, quality_); }
+    void render(cairo_t* cr, RenderPurpose purpose = RenderPurpose::Still) const {
+        renderTree(cr, *root_, quality_, purpose);
+    }
 
   private:
     void dispatchClick(DisplayObject* target);

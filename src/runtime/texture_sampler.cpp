@@ -52,6 +52,25 @@ struct Row {
     double u, v;  // texture coordinates of the first pixel's sample point
 };
 
+// One row that stays inside the texture, neighbours included: no wrapping at all.
+template <bool Bilinear>
+void innerRow(const TextureView& t, std::uint32_t* out, int count, std::int32_t fu, std::int32_t fv,
+              std::int32_t du, std::int32_t dv, std::uint32_t alpha) {
+    const std::uint32_t* pixels = t.pixels;
+    const std::ptrdiff_t stride = t.stride;
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t* p = pixels + (fv >> kFixedBits) * stride + (fu >> kFixedBits);
+        if constexpr (Bilinear)
+            out[x] = blend(p[0], p[1], p[stride], p[stride + 1], std::uint32_t(fu >> 8) & 0xFF,
+                           std::uint32_t(fv >> 8) & 0xFF) |
+                     alpha;
+        else
+            out[x] = p[0] | alpha;
+        fu += du;
+        fv += dv;
+    }
+}
+
 // One row, repeated texture: 16.16 coordinates kept inside the texture by a single wrap a step.
 template <bool Bilinear>
 void repeatedRow(const TextureView& t, const Row& r, std::int32_t du, std::int32_t dv,
@@ -62,6 +81,18 @@ void repeatedRow(const TextureView& t, const Row& r, std::int32_t du, std::int32
     if (v < 0) v += t.height;
     std::int32_t fu = std::clamp(std::int32_t(u * kFixedOne), 0, W - 1);
     std::int32_t fv = std::clamp(std::int32_t(v * kFixedOne), 0, H - 1);
+    // Most rows of a piece lie within one copy of its texture: those need no wrapping.
+    {
+        const std::int64_t lastU = fu + std::int64_t(du) * (r.count - 1);
+        const std::int64_t lastV = fv + std::int64_t(dv) * (r.count - 1);
+        const std::int64_t limitU = Bilinear ? W - (1 << kFixedBits) : W;
+        const std::int64_t limitV = Bilinear ? H - (1 << kFixedBits) : H;
+        if (lastU >= 0 && lastU < limitU && lastV >= 0 && lastV < limitV && fu < limitU &&
+            fv < limitV) {
+            innerRow<Bilinear>(t, r.out, r.count, fu, fv, du, dv, alpha);
+            return;
+        }
+    }
     const std::uint32_t* pixels = t.pixels;
     const int stride = t.stride, tw = t.width, th = t.height;
     for (int x = 0; x < r.count; ++x) {

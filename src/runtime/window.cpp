@@ -295,7 +295,7 @@ class WindowLoop {
         cairo_clip(cr);
         cairo_translate(cr, b.left, b.top);
         cairo_scale(cr, b.scale, b.scale);
-        p_.stage.render(cr);
+        p_.stage.render(cr, RenderPurpose::Animation);
         cairo_destroy(cr);
         cairo_surface_flush(w_.surface);
         SDL_UpdateTexture(w_.texture, nullptr, cairo_image_surface_get_data(w_.surface),
@@ -324,6 +324,11 @@ int runWindow(Platform& platform) {
     std::string error;
     if (!startSdlVideo(error)) return noDisplay(error);
     int exitCode = 0;
+    // Every pixel is drawn by cairo on the CPU, so a GL renderer would only add a copy, and where
+    // there is no GPU some 60 MB of software GL. Set as defaults, so SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     {
         SdlWindow w;
         int width = 0, height = 0;

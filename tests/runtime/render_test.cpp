@@ -4,6 +4,7 @@
 #include "runtime/letterbox.h"
 #include "runtime/picture.h"
 #include "runtime/renderer.h"
+#include "runtime/static_layer.h"
 #include "runtime/texture_sampler.h"
 #include "temp_assets.h"
 
@@ -148,45 +149,142 @@ TEST(TextureSampler, MatchesCairosBitmapPatterns) {
             px[y * ts + x] = a << 24 | r << 16 | g << 8 | b;
         }
     cairo_surface_mark_dirty(tex);
-    cairo_matrix_t m;
-    cairo_matrix_init_rotate(&m, 0.61);
-    cairo_matrix_scale(&m, 0.37, 0.41);
-    m.x0 = -3.3;
-    m.y0 = 2.7;
+    // Turned and shrunk so that rows wrap; then so little that most rows stay inside one copy.
+    cairo_matrix_t wrapping, inside;
+    cairo_matrix_init_rotate(&wrapping, 0.61);
+    cairo_matrix_scale(&wrapping, 0.37, 0.41);
+    wrapping.x0 = -3.3;
+    wrapping.y0 = 2.7;
+    cairo_matrix_init_rotate(&inside, -0.2);
+    cairo_matrix_scale(&inside, 0.12, 0.1);
+    inside.x0 = 4.6;
+    inside.y0 = 0.9;
     const rt::TextureView view{px, tw, th, ts, false};
-    for (bool repeat : {true, false})
-        for (bool bilinear : {true, false}) {
-            SCOPED_TRACE(testing::Message()
-                         << (repeat ? "repeat" : "pad") << (bilinear ? " bilinear" : " nearest"));
-            constexpr int w = 48, h = 40, left = -7, top = 5;
-            std::vector<std::uint32_t> fast(w * h);
-            ASSERT_TRUE(
-                rt::sampleTexture(view, m, repeat, bilinear, fast.data(), w, left, top, w, h));
-            Canvas c(w, h);
-            cairo_t* cr = cairo_create(c.surface());
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
-            cairo_matrix_t pm = m;
-            cairo_matrix_t shift;
-            cairo_matrix_init_translate(&shift, left, top);
-            cairo_matrix_multiply(&pm, &shift, &m);  // canvas pixel -> device pixel -> texture
-            cairo_pattern_set_matrix(p, &pm);
-            cairo_pattern_set_extend(p, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(p, bilinear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-            cairo_set_source(cr, p);
-            cairo_paint(cr);
-            cairo_pattern_destroy(p);
-            cairo_destroy(cr);
-            int worst = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    for (int shiftBits : {0, 8, 16, 24})
-                        worst =
-                            std::max(worst, std::abs(int((fast[y * w + x] >> shiftBits) & 0xFF) -
-                                                     int((c.at(x, y) >> shiftBits) & 0xFF)));
-            EXPECT_LE(worst, bilinear ? 4 : 0);
-        }
+    for (const cairo_matrix_t& m : {wrapping, inside})
+        for (bool repeat : {true, false})
+            for (bool bilinear : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (&m == &wrapping ? "wrapping " : "inside ")
+                                                << (repeat ? "repeat" : "pad")
+                                                << (bilinear ? " bilinear" : " nearest"));
+                constexpr int w = 48, h = 40, left = -7, top = 5;
+                std::vector<std::uint32_t> fast(w * h);
+                ASSERT_TRUE(
+                    rt::sampleTexture(view, m, repeat, bilinear, fast.data(), w, left, top, w, h));
+                Canvas c(w, h);
+                cairo_t* cr = cairo_create(c.surface());
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_pattern_t* p = cairo_pattern_create_for_surface(tex);
+                cairo_matrix_t pm = m;
+                cairo_matrix_t shift;
+                cairo_matrix_init_translate(&shift, left, top);
+                cairo_matrix_multiply(&pm, &shift, &m);  // canvas pixel -> device pixel -> texture
+                cairo_pattern_set_matrix(p, &pm);
+                cairo_pattern_set_extend(p, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+                cairo_pattern_set_filter(p,
+                                         bilinear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+                cairo_set_source(cr, p);
+                cairo_paint(cr);
+                cairo_pattern_destroy(p);
+                cairo_destroy(cr);
+                int worst = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int shiftBits : {0, 8, 16, 24})
+                            worst = std::max(worst,
+                                             std::abs(int((fast[y * w + x] >> shiftBits) & 0xFF) -
+                                                      int((c.at(x, y) >> shiftBits) & 0xFF)));
+                EXPECT_LE(worst, bilinear ? 4 : 0);
+            }
     cairo_surface_destroy(tex);
+}
+
+TEST(StaticLayer, ShowsChangesOfItsChildrenAndPlaceAndLetsWhatIsBelowShowThroughItsGaps) {
+    // A red layer with a gap, over a blue square, drawn frame after frame.
+    auto below = std::make_shared<Shape>();
+    below->beginFill(0x0000FF);
+    below->drawRect(0, 0, 40, 40);
+    below->endFill();
+    auto art = std::make_shared<Shape>();
+    art->beginFill(0xFF0000);
+    art->drawRect(0, 0, 40, 40);
+    art->drawRect(10, 10, 10, 10);  // even-odd: a gap
+    art->endFill();
+    auto layer = std::make_shared<rt::StaticLayer>();
+    layer->addChild(art);
+    Group root;
+    root.addChild(below);
+    root.addChild(layer);
+    Canvas c(60, 60);
+    auto frame = [&] {
+        c.fill(1, 1, 1);
+        c.draw(root, 1, rt::RenderQuality::High);
+    };
+    frame();
+    frame();
+    EXPECT_EQ(c.at(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(c.at(15, 15), 0xFF0000FFu);  // through the gap
+    art->x = 20;                           // a child moves
+    frame();
+    EXPECT_EQ(c.at(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(c.at(45, 5), 0xFFFF0000u);
+    layer->y = 20;  // the layer moves
+    frame();
+    EXPECT_EQ(c.at(45, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(c.at(45, 25), 0xFFFF0000u);
+
+    // Without its gap it hides the square entirely; taken away again, the square shows.
+    art->clear();
+    art->beginFill(0xFF0000);
+    art->drawRect(-20, -20, 80, 80);
+    art->endFill();
+    layer->removeChild(art.get());  // a change of children redraws it
+    layer->addChild(art);
+    frame();
+    frame();
+    EXPECT_EQ(c.at(15, 15), 0xFFFF0000u);
+    layer->visible = false;
+    frame();
+    EXPECT_EQ(c.at(15, 15), 0xFF0000FFu);
+}
+
+TEST(Shape, ATurningShapeIsDrawnQuicklyInTheWindowAndSharpInStillsAndAtRest) {
+    // A smoothed texture of two colours, upscaled: nearest and bilinear sampling differ at
+    // the seam between them.
+    auto texture = std::make_shared<BitmapData>(2, 1, false, 0xFFFF0000);
+    texture->draw(BitmapData(1, 1, false, 0xFF0000FF), Matrix::translation(1, 0), false);
+    auto s = std::make_shared<Shape>();
+    s->beginBitmapFill(texture, Matrix::scaling(20, 20), false, true);
+    s->drawRect(0, 0, 40, 20);
+    s->endFill();
+    Group root;
+    root.addChild(s);
+    auto frame = [&](rt::RenderPurpose purpose) {
+        auto c = std::make_unique<Canvas>(60, 60);
+        c->fill(1, 1, 1);
+        cairo_t* cr = cairo_create(c->surface());
+        rt::renderTree(cr, root, rt::RenderQuality::High, purpose);
+        cairo_destroy(cr);
+        return c;
+    };
+    auto still = [&] { return frame(rt::RenderPurpose::Still)->at(17, 10); };
+    auto window = [&] { return frame(rt::RenderPurpose::Animation)->at(17, 10); };
+    s->x = 0.4;
+    s->rotation = 1;
+    const std::uint32_t sharp = still();
+    EXPECT_NE(sharp, 0xFFFF0000u);  // bilinear: a blend at the seam
+    EXPECT_EQ(window(), sharp);     // seen for the first time: sharp
+    s->rotation = 2;
+    EXPECT_EQ(window(), 0xFFFF0000u);  // turning: nearest
+    const std::uint32_t sharpAtTwo = still();
+    EXPECT_NE(sharpAtTwo, 0xFFFF0000u);
+    s->rotation = 1;  // and back: it turned since the last frame
+    EXPECT_EQ(window(), 0xFFFF0000u);
+    EXPECT_EQ(window(), sharp);  // held still for a frame: sharp again
+    // Off the canvas it draws nothing, and back on it shows at once.
+    s->x = 200;
+    EXPECT_EQ(window(), 0xFFFFFFFFu);
+    s->x = 0.4;
+    EXPECT_EQ(window(), sharp);
 }
 
 TEST(Shape, HitTestsFollowTheFilledPath) {

@@ -114,10 +114,13 @@ TEST_F(SilentSound, AChannelMayOutliveItsSystem) {
 // The mixer with SDL's dummy audio driver: real completions arrive from the audio thread.
 class MixerSound : public testing::Test {
   protected:
+    static constexpr std::int64_t kStreamedFromMs = 100;
+
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        assets.wav("sounds/tick.wav", 22050, 441);  // 20 ms
-        sound = rt::makeSoundSystem(clock, true);
+        assets.wav("sounds/tick.wav", 22050, 441);   // 20 ms: a chunk on a channel
+        assets.wav("sounds/tune.wav", 22050, 6615);  // 300 ms: music, on the stream
+        sound = rt::makeSoundSystem(clock, true, kStreamedFromMs);
         if (!SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "no audio driver";
     }
     // Runs posted work until `done` or a second of real time has passed.
@@ -162,6 +165,58 @@ TEST_F(MixerSound, ACompletionForADestroyedChannelIsIgnored) {
     EXPECT_EQ(completed, 0);
     // The UI thread had not yet seen its end, so dropping it counts as a stop.
     EXPECT_EQ(logOf(*sound), "+tick -tick +tick ");
+}
+
+// Music on the mixer's stream keeps the rules of a channel: its loops, its one completion, and
+// no completion once stopped.
+TEST_F(MixerSound, StreamedMusicPlaysItsLoopsAndCompletesOnce) {
+    const auto start = std::chrono::steady_clock::now();
+    auto music = sound->play("tune", 2);
+    int completed = 0;
+    music->soundComplete.add(scope, rt::HandlerKey::token(music.get()), [&] { ++completed; });
+    ASSERT_TRUE(pump([&] { return completed > 0; }));
+    // Twice 300 ms (the driver runs a little ahead of the clock, but not by a whole play).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
+    EXPECT_FALSE(music->playing());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.drainPosted();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(logOf(*sound), "+tune ");
+}
+
+TEST_F(MixerSound, StoppedMusicNeverCompletesAndTheNextTakesTheStreamAtOnce) {
+    auto first = sound->play("tune", 20);
+    bool firstDone = false;
+    first->soundComplete.add(scope, rt::HandlerKey::token(first.get()), [&] { firstDone = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    first->stop();
+    // The next music starts in the same turn of the UI, as a view's music after the last view's.
+    auto next = sound->play("tune");
+    bool nextDone = false;
+    next->soundComplete.add(scope, rt::HandlerKey::token(next.get()), [&] { nextDone = true; });
+    EXPECT_TRUE(pump([&] { return nextDone; }));
+    EXPECT_FALSE(firstDone);
+    EXPECT_EQ(logOf(*sound), "+tune -tune +tune ");
+}
+
+TEST_F(MixerSound, MusicOverMusicAndStopAllKeepEachChannelsOwnEnd) {
+    // Two long sounds at once: the second cannot have the stream and plays on a channel.
+    auto first = sound->play("tune");
+    auto second = sound->play("tune");
+    bool firstDone = false, secondDone = false;
+    first->soundComplete.add(scope, rt::HandlerKey::token(first.get()), [&] { firstDone = true; });
+    second->soundComplete.add(scope, rt::HandlerKey::token(second.get()),
+                              [&] { secondDone = true; });
+    EXPECT_TRUE(pump([&] { return firstDone && secondDone; }));
+
+    auto looping = sound->play("tune", 20);
+    auto tick = sound->play("tick", 20);
+    EXPECT_EQ(logOf(*sound), "+tune +tune +tune +tick ");
+    sound->stopAll();
+    EXPECT_FALSE(looping->playing());
+    EXPECT_FALSE(tick->playing());
+    const std::string stops = logOf(*sound);  // in no particular order
+    EXPECT_TRUE(stops == "-tune -tick " || stops == "-tick -tune ") << stops;
 }
 
 }  // namespace
