@@ -5,6 +5,7 @@
 
 #include "levels/defs/level_table.h"
 #include "levels/level_rules.h"
+#include "runtime/http/percent_encoding.h"
 
 namespace scores {
 
@@ -152,8 +153,8 @@ HttpResponseOut ScoreService::friends(const Fields& fields) {
                       std::to_string(rows.size()) + "</nrRows>";
     for (const Player& p : rows) {
         xml += "<fbuser><username>" + xmlEscape(p.username) + "</username><picture>" +
-               xmlEscape(pictureBase_ + percentEncode(p.id) + "/picture") + "</picture><points>" +
-               std::to_string(p.points) + "</points></fbuser>";
+               xmlEscape(pictureBase_ + rt::percentEncode(p.id) + "/picture") +
+               "</picture><points>" + std::to_string(p.points) + "</points></fbuser>";
     }
     xml += "</friends>\n";
     return {200, "application/xml; charset=utf-8", xml};

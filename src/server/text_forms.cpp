@@ -122,21 +122,6 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
-std::string percentEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 bool isPlainUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         std::uint32_t c = 0;

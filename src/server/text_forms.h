@@ -17,9 +17,6 @@ std::optional<std::map<std::string, std::string>> decodeForm(const std::string& 
 // so that the document is well-formed whatever was stored.
 std::string xmlEscape(const std::string& text);
 
-// Text made safe for one part of a URL: all but A-Z a-z 0-9 - _ . ~ as %XX.
-std::string percentEncode(const std::string& text);
-
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without control
 // characters (U+0000 to U+001F and U+007F): what a name, an e-mail or an id may hold.
 bool isPlainUtf8(std::string_view text);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/http/curl_transfer.h"
+#include "runtime/http/percent_encoding.h"
 #include "server/text_forms.h"
 
 namespace scores {
@@ -31,7 +32,7 @@ GraphTokenVerifier::GraphTokenVerifier(std::string url, VerifierTimeouts timeout
 
 std::string GraphTokenVerifier::requestUrl(const std::string& token) const {
     const char join = url_.find('?') == std::string::npos ? '?' : '&';
-    return url_ + join + "access_token=" + percentEncode(token);
+    return url_ + join + "access_token=" + rt::percentEncode(token);
 }
 
 Verdict GraphTokenVerifier::verify(const std::string& id, const std::string& token) {

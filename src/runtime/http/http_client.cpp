@@ -4,6 +4,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/http/curl_transfer.h"
+#include "runtime/http/percent_encoding.h"
 
 namespace rt {
 
@@ -102,24 +103,9 @@ void HttpClient::workerLoop() {
 
 std::string HttpClient::encodeForm(const FormFields& fields) {
     std::string out;
-    auto escape = [](const std::string& s) {
-        std::string e;
-        static const char* hex = "0123456789ABCDEF";
-        for (unsigned char c : s) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '-' || c == '_' || c == '.' || c == '~') {
-                e += char(c);
-            } else {
-                e += '%';
-                e += hex[c >> 4];
-                e += hex[c & 15];
-            }
-        }
-        return e;
-    };
     for (const auto& [name, value] : fields) {
         if (!out.empty()) out += '&';
-        out += escape(name) + '=' + escape(value);
+        out += percentEncode(name) + '=' + percentEncode(value);
     }
     return out;
 }

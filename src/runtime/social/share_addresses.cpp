@@ -2,24 +2,6 @@
 
 namespace rt {
 
-std::string percentEncode(std::string_view text, std::string_view keep) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved || (c != 0 && keep.find(char(c)) != std::string_view::npos)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string tweetAddress(const std::string& intentAddress, const std::string& text) {
     return intentAddress + "?text=" + percentEncode(text);
 }

@@ -6,13 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/http/percent_encoding.h"
+
 namespace rt {
 
 inline constexpr const char* kTweetIntentAddress = "https://twitter.com/intent/tweet";
-
-// Every byte but the unreserved ones (letters, digits, "-._~") and those in `keep` as %XX, so
-// that "&", "#", "?", "+", spaces and UTF-8 sequences survive any query parser.
-std::string percentEncode(std::string_view text, std::string_view keep = {});
 
 // intentAddress + "?text=" + the text.
 std::string tweetAddress(const std::string& intentAddress, const std::string& text);
