@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "levels/LevelView.h"
 #include "levels/physics_container.h"
 #include "runtime/platform.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/progress_keys.h"
 #include "levels/contactListe.h"
 #include "levels/defs/level_table.h"
 #include "levels/level_assets.h"

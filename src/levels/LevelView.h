@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/win_record.h"
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/level_geometry.h"
@@ -182,8 +183,8 @@ class LevelView : public rt::View {
 
     void runLossBranch();
     void showLoserButtons();
-    void showResult(bool record);
-    void giveStars(rt::Group& holder, int points);
+    void showResult(const progress::Win& win, const progress::WinRecord& written);
+    void giveStars(rt::Group& holder, int earned);
     void showWinButtons();
     std::shared_ptr<rt::Image> addResultButton(const char* picture, double x, double y);
     std::shared_ptr<rt::Shape> whiteVeil(double x, double y, double w, double h) const;

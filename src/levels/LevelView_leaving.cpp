@@ -3,7 +3,7 @@
 // back key then tear it down. Each step acts only on what is still there, so a way out that runs
 // after an earlier teardown only navigates.
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
 #include "levels/physics_container.h"

@@ -1,13 +1,12 @@
 #include "views/KalvorHomeView.h"
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/rating/rating_prompt.h"
 #include "runtime/settings/settings.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 
@@ -66,10 +65,7 @@ void KalvorHomeView::view1_creationCompleteHandler() {
     animation1->play(*ctx.clock);
     uiCompAni1->addChild(animation1);
 
-    const rt::Store::Batch firstStart(*ctx.store);
-    ctx.store->set(progress::kActive, "yes");
-    if (!rt::isSet(ctx.store->get(progress::kSound)))
-        ctx.store->set(progress::kSound, progress::kSoundOn);
+    progress::markStarted(*ctx.store);
 }
 
 void KalvorHomeView::button1_clickHandler() {

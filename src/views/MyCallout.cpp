@@ -1,9 +1,7 @@
 #include "views/MyCallout.h"
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
-#include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 
 namespace {
@@ -38,12 +36,16 @@ void MyCallout::openAbove(const rt::DisplayObject& anchor) {
 
 void MyCallout::callout1_initializeHandler() {
     initialized_ = true;
-    const rt::StoredValue sound = ctx_.store->get(progress::kSound);
-    if (rt::equalsText(sound, progress::kSoundOn) || !rt::isSet(sound))
-        img1->setPicture(soundAn);
-    else if (rt::equalsText(sound, progress::kSoundOff))
-        img1->setPicture(soundAus);
-    // Any other value leaves the icon without a picture.
+    switch (progress::soundPicture(*ctx_.store)) {
+        case progress::SoundPicture::On:
+            img1->setPicture(soundAn);
+            break;
+        case progress::SoundPicture::Off:
+            img1->setPicture(soundAus);
+            break;
+        case progress::SoundPicture::None:
+            break;  // the icon stays without a picture
+    }
 }
 
 progress::SoundSwitch MyCallout::switchSound() {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "runtime/callout.h"
 #include "runtime/context.h"
 #include "runtime/display.h"

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "app/progress_keys.h"
+#include "game/level_record.h"
+#include "game/sound_setting.h"
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "views/MyCallout.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 
@@ -51,8 +51,6 @@ chooseLevel::chooseLevel(rt::Context& c)
         const std::string level = std::to_string(n);
         for (int stars = 0; stars <= 3; ++stars)
             starPictures[n - 1][stars] = "lvl" + level + "star" + std::to_string(stars);
-        starKeys_[n - 1] = progress::punktelvl(n);
-        wonKeys_[n - 1] = progress::lvl(n);
     }
     layout();
     viewDeactivate.add(scope, this, &chooseLevel::view1_viewDeactivateHandler);
@@ -156,25 +154,15 @@ void chooseLevel::setAlpha() {
     if (dropped_) return;
     const rt::Store& store = *ctx.store;
 
-    for (int n = 1; n <= kLevels; ++n) {
-        const rt::StoredValue stars = store.get(starKeys_[n - 1]);
-        int shown = 0;
-        for (int k = 1; k <= 3 && shown == 0; ++k)
-            if (rt::equalsNumber(stars, k)) shown = k;
-        img[n - 1]->setPicture(starPictures[n - 1][shown]);
-    }
+    for (int n = 1; n <= kLevels; ++n)
+        img[n - 1]->setPicture(starPictures[n - 1][progress::readLevelRecord(store, n).stars]);
 
-    if (rt::equalsText(store.get(progress::kActive), "yes")) erfolg();
+    if (progress::isActive(store)) erfolg();
 
     timerToPreventError.stop();
 
-    // Opening only ever raises alpha to 1, so each won level simply opens everything below it.
-    int open = 0;
-    for (int n = 1; n <= kLevels; ++n) {
-        const rt::StoredValue won = store.get(wonKeys_[n - 1]);
-        if (!rt::isSet(won)) continue;
-        open = std::max(open, std::min(kLevels, rt::equalsText(won, "1") ? n + 1 : n));
-    }
+    // Opening only ever raises alpha to 1.
+    const int open = progress::openedLevels(store);
     for (int n = 1; n <= open; ++n) img[n - 1]->alpha = 1;
 }
 

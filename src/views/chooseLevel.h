@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/level_count.h"
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/http/http_service.h"
@@ -22,7 +23,7 @@ class MyCallout;
 
 class chooseLevel : public rt::View {
   public:
-    static constexpr int kLevels = 40;
+    static constexpr int kLevels = kalvorin::kLevelCount;
     // Any alpha other than exactly 1 marks a tile as locked.
     static constexpr double kLockedAlpha = 0.45;
     static constexpr const char* kMusic = "musicGrid";
@@ -89,8 +90,6 @@ class chooseLevel : public rt::View {
     void stopForHome();
     void droppedGridTapped();
 
-    // The store keys the set-up reads, made once: the tick reads them every time the grid shows.
-    std::array<std::string, kLevels> starKeys_, wonKeys_;
     bool dropped_ = false;
     // Set once the grid leads elsewhere (a tile, the back key, the callout's back button).
     bool leaving_ = false;

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/http/picture_loader.h"
 #include "runtime/json.h"
@@ -11,7 +12,6 @@
 #include "views/MyCalloutShare.h"
 #include "views/score_upload.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 

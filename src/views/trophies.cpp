@@ -1,17 +1,18 @@
 #include "views/trophies.h"
 
-#include "app/progress_keys.h"
+#include "game/counters.h"
+#include "game/progress_keys.h"
+#include "game/sound_setting.h"
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "views/MyCalloutShare.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void trophies::erfolg() {
 void trophies::setTrophies() {
     const auto list = badges();
     for (size_t i = 0; i < list.size(); ++i)
-        if (rt::greaterThan(ctx.store->get(kBadges[i].counter), kBadges[i].threshold))
+        if (progress::counterAbove(*ctx.store, kBadges[i].counter, kBadges[i].threshold))
             list[i]->setPicture(kBadges[i].lit);
 }
 
