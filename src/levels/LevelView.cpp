@@ -16,7 +16,7 @@
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/stage.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
 namespace kalvorin {
 
@@ -74,6 +74,7 @@ LevelView::LevelView(rt::Context& context)
     pinButtons();
 
     myCallout = std::make_shared<MyCallout>(ctx);
+    myCallout->chosen.add(scope, this, &LevelView::settingsChosen);
     contactListener = std::make_unique<contactListe>(ctx);
     // The result text stands on the light card of the result panels.
     lbl1->font = rt::FontRole::Display;

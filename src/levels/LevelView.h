@@ -31,6 +31,7 @@
 #include "runtime/view.h"
 
 class MyCallout;
+enum class SettingsChoice;
 
 namespace kalvorin {
 
@@ -94,8 +95,7 @@ class LevelView : public rt::View {
     void loadMenu();
     void loadAgain();
     void callout1_clickHandler();
-    void removecallout();
-    void soundManager();
+    void settingsChosen(SettingsChoice choice);
     void backView();
     void view1_viewDeactivateHandler(rt::BackKeyEvent& event);
     void deactivateApp();

@@ -10,7 +10,7 @@
 #include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
 namespace kalvorin {
 
@@ -87,29 +87,21 @@ void LevelView::loadAgain() {
 void LevelView::callout1_clickHandler() {
     if (tornDown_) return;
     // Not modal: the level goes on while the callout is open.
-    myCallout->openAbove(*calloutB);
-    worldUIContainer->click.add(scope, this, &LevelView::removecallout);
-    myCallout->img1->click.add(scope, this, &LevelView::soundManager);
-    myCallout->img2->click.add(scope, this, &LevelView::backView);
+    myCallout->openAbove(*calloutB, *worldUIContainer);
 }
 
-void LevelView::removecallout() {
-    myCallout->close();
-}
-
-void LevelView::soundManager() {
-    switch (myCallout->switchSound()) {
-        case progress::SoundSwitch::TurnedOn:
+void LevelView::settingsChosen(SettingsChoice choice) {
+    switch (choice) {
+        case SettingsChoice::SoundTurnedOn:
             startMusic();
             break;
-        case progress::SoundSwitch::TurnedOff:
+        case SettingsChoice::SoundTurnedOff:
             if (sndChannel) sndChannel->stop();
             break;
-        case progress::SoundSwitch::Unchanged:
+        case SettingsChoice::Back:
+            backView();
             break;
     }
-    // Once per opening of the callout; the next opening registers it again.
-    myCallout->img1->click.remove(this, &LevelView::soundManager);
 }
 
 void LevelView::backView() {

@@ -13,7 +13,7 @@
 #include "runtime/stage.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 #include "views/share_actions.h"
 
 namespace {
@@ -147,6 +147,7 @@ void chooseLevel::controllHomeButton_creationCompleteHandler() {
     ctx.stage->setQuality(rt::RenderQuality::Low);
     pointsLbl->text = totals::totalPointsText(*ctx.store);
     pointsFB->click.add(scope, this, &chooseLevel::shareScore);
+    myCallout->chosen.add(scope, this, &chooseLevel::settingsChosen);
 }
 
 void chooseLevel::setAlpha() {
@@ -240,30 +241,22 @@ void chooseLevel::view1_viewDeactivateHandler() {
 // --- settings callout -------------------------------------------------------------------------
 
 void chooseLevel::callout1_clickHandler() {
-    myCallout->openAbove(*calloutB);
-    vgroup1->click.add(scope, this, &chooseLevel::removecallout);
-    myCallout->img1->click.add(scope, this, &chooseLevel::soundManager);
-    myCallout->img2->click.add(scope, this, &chooseLevel::backView);
+    myCallout->openAbove(*calloutB, *vgroup1);
 }
 
-void chooseLevel::removecallout() {
-    myCallout->close();
-}
-
-void chooseLevel::soundManager() {
-    switch (myCallout->switchSound()) {
-        case progress::SoundSwitch::TurnedOn:
+void chooseLevel::settingsChosen(SettingsChoice choice) {
+    switch (choice) {
+        case SettingsChoice::SoundTurnedOn:
             // Whatever "active" holds: the player asked for sound.
             playMusic();
             break;
-        case progress::SoundSwitch::TurnedOff:
+        case SettingsChoice::SoundTurnedOff:
             if (sndChannel1) sndChannel1->stop();
             break;
-        case progress::SoundSwitch::Unchanged:
+        case SettingsChoice::Back:
+            backView();
             break;
     }
-    // One switch per opening of the callout; the next opening registers it again.
-    myCallout->img1->click.remove(this, &chooseLevel::soundManager);
 }
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.

@@ -20,6 +20,7 @@
 #include "views/score_upload.h"
 
 class MyCallout;
+enum class SettingsChoice;
 
 class chooseLevel : public rt::View {
   public:
@@ -47,8 +48,7 @@ class chooseLevel : public rt::View {
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void view1_viewDeactivateHandler();
     void callout1_clickHandler();
-    void removecallout();
-    void soundManager();
+    void settingsChosen(SettingsChoice choice);
     void backView();
     void deactivateApp();
     void activateApp();

@@ -194,15 +194,10 @@ void fbHighscore::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
 // --- share callout ----------------------------------------------------------------------------
 
 void fbHighscore::share_clickHandler() {
-    myShare->openAbove(*shareBtn);
-    vgroup1->click.add(scope, this, &fbHighscore::removecallout);
+    myShare->openAbove(*shareBtn, *vgroup1);
     // The Facebook icon has nothing to do here.
     myShare->img2->click.add(scope, this, &fbHighscore::twitterShare);
     myShare->img3->click.add(scope, this, &fbHighscore::emailShare);
-}
-
-void fbHighscore::removecallout() {
-    myShare->close();
 }
 
 void fbHighscore::twitterShare() {

@@ -40,7 +40,6 @@ class fbHighscore : public rt::View {
     void backView();
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void share_clickHandler();
-    void removecallout();
     void twitterShare();
     void emailShare();
 

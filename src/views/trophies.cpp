@@ -113,15 +113,10 @@ void trophies::setTrophies() {
 // --- share callout ----------------------------------------------------------------------------
 
 void trophies::share_clickHandler() {
-    myShare->openAbove(*shareBtn);
-    vgroup1->click.add(scope, this, &trophies::removecallout);
+    myShare->openAbove(*shareBtn, *vgroup1);
     myShare->img1->click.add(scope, this, &trophies::fbShare);
     myShare->img2->click.add(scope, this, &trophies::twitterShare);
     myShare->img3->click.add(scope, this, &trophies::emailShare);
-}
-
-void trophies::removecallout() {
-    myShare->close();
 }
 
 // Without the social network the icon does nothing; a player already logged in has nothing to

@@ -44,7 +44,6 @@ class trophies : public rt::View {
     void erfolg();
     void setTrophies();
     void share_clickHandler();
-    void removecallout();
     void fbShare();
     void twitterShare();
     void emailShare();

@@ -7,7 +7,7 @@
 #include "levels/physics_container.h"
 #include "runtime/store/readings.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
 using kalvorin::LevelView;
 

@@ -1,4 +1,4 @@
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
 #include "game/sound_setting.h"
 #include "runtime/stage.h"
@@ -29,9 +29,11 @@ MyCallout::MyCallout(rt::Context& ctx)
     img2->click.add(scope_, this, &MyCallout::img2_ownClickHandler);
 }
 
-void MyCallout::openAbove(const rt::DisplayObject& anchor) {
+void MyCallout::openAbove(const rt::DisplayObject& anchor, rt::DisplayObject& content) {
     if (!initialized_) callout1_initializeHandler();
     open(*ctx_.stage, anchor);
+    closeOnTapOn(content);
+    soundSwitchArmed_ = true;
 }
 
 void MyCallout::callout1_initializeHandler() {
@@ -48,20 +50,28 @@ void MyCallout::callout1_initializeHandler() {
     }
 }
 
-progress::SoundSwitch MyCallout::switchSound() {
-    const progress::SoundSwitch change = progress::switchSound(*ctx_.store);
-    if (change == progress::SoundSwitch::TurnedOn) img1->setPicture(soundAn);
-    if (change == progress::SoundSwitch::TurnedOff) img1->setPicture(soundAus);
-    return change;
-}
-
 void MyCallout::img1_ownClickHandler() {
     close();
+    if (!soundSwitchArmed_) return;
+    soundSwitchArmed_ = false;
+    switch (progress::switchSound(*ctx_.store)) {
+        case progress::SoundSwitch::TurnedOn:
+            img1->setPicture(soundAn);
+            chosen.emit(SettingsChoice::SoundTurnedOn);
+            break;
+        case progress::SoundSwitch::TurnedOff:
+            img1->setPicture(soundAus);
+            chosen.emit(SettingsChoice::SoundTurnedOff);
+            break;
+        case progress::SoundSwitch::Unchanged:
+            break;
+    }
 }
 
 void MyCallout::img2_ownClickHandler() {
     img2_clickHandler();
     close();
+    chosen.emit(SettingsChoice::Back);
 }
 
 void MyCallout::img2_clickHandler() {
