@@ -17,6 +17,7 @@
 #include "runtime/json.h"
 #include "runtime/stage.h"
 #include "ui/MyCallout.h"
+#include "ui/screens.h"
 
 namespace kalvorin {
 
@@ -46,11 +47,6 @@ constexpr int kPositionIterations = 2;
 constexpr int kStepsPerFrame = 2;
 
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
-
-int levelNumberOf(const std::any& data) {
-    if (const int* n = std::any_cast<int>(&data)) return *n;
-    throw std::invalid_argument("LevelView is opened with the level number as its data");
-}
 
 }  // namespace
 
@@ -113,7 +109,7 @@ LevelView::~LevelView() {
 void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
-    def_ = &LevelTable::instance().row(levelNumberOf(data));
+    def_ = &LevelTable::instance().row(screens::levelOf(data));
 }
 
 void LevelView::init() {

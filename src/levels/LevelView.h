@@ -29,6 +29,7 @@
 #include "runtime/display.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 
 class MyCallout;
 enum class SettingsChoice;
@@ -44,7 +45,7 @@ class LevelView : public rt::View {
     explicit LevelView(rt::Context& ctx);
     ~LevelView() override;
 
-    std::string viewName() const override { return "LevelView"; }
+    std::string viewName() const override { return screens::kLevel; }
     void describeState(rt::JsonWriter& json) const override;
 
     // The row being played (set by preinit from the push's level number).
@@ -198,7 +199,7 @@ class LevelView : public rt::View {
     void destroyAllBodies();
     void dropWorld();
     void startMusic();
-    void navigateAway(const std::string& viewName, std::any data);
+    void navigateAway(const NextLevel& where);
 
     const LevelDefinition* def_ = nullptr;
     std::vector<std::unique_ptr<BodyTag>> tags_;

@@ -11,6 +11,7 @@
 #include "runtime/context.h"
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
+#include "ui/screens.h"
 
 namespace kalvorin {
 
@@ -58,30 +59,30 @@ void LevelView::tearDown() {
     tornDown_ = true;
 }
 
-void LevelView::navigateAway(const std::string& viewName, std::any viewData) {
+void LevelView::navigateAway(const NextLevel& where) {
     ctx.views->popView(kSlideEffect);
-    ctx.views->pushView(viewName, std::move(viewData));
+    if (const int* level = std::get_if<int>(&where))
+        screens::pushLevel(*ctx.views, *level);
+    else
+        screens::pushGrid(*ctx.views);
 }
 
 void LevelView::loadNextLevel() {
     stopLevel(true);
     tearDown();
-    if (const int* next = std::get_if<int>(&def_->nextLevel))
-        navigateAway("LevelView", *next);
-    else
-        navigateAway("chooseLevel", {});
+    navigateAway(def_->nextLevel);
 }
 
 void LevelView::loadMenu() {
     stopLevel(true);
     tearDown();
-    navigateAway("chooseLevel", {});
+    navigateAway(LevelGrid{});
 }
 
 void LevelView::loadAgain() {
     stopLevel(true);
     tearDown();
-    navigateAway("LevelView", def_->levelNumber);
+    navigateAway(def_->levelNumber);
 }
 
 void LevelView::callout1_clickHandler() {

@@ -3,6 +3,7 @@
 #include "game/sound_setting.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 
 namespace {
 constexpr double kIcon = 64;
@@ -76,5 +77,5 @@ void MyCallout::img2_ownClickHandler() {
 
 void MyCallout::img2_clickHandler() {
     ctx_.views->popView(rt::Transition::SlideRight);  // slideeffect
-    ctx_.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx_.views);
 }

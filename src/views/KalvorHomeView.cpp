@@ -9,6 +9,7 @@
 #include "runtime/stage.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 
 KalvorHomeView::KalvorHomeView(rt::Context& c)
     : View(c),
@@ -88,11 +89,11 @@ void KalvorHomeView::loadLevels() {
     // Dropping the timer from inside its own tick is safe: it touches nothing of itself after.
     LoadingTimer.reset();
     if (ctx.rating) ctx.rating->countSignificantEvent();
-    ctx.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx.views);
 }
 
 void KalvorHomeView::loadTrophies() {
-    ctx.views->pushView("trophies");
+    screens::pushTrophies(*ctx.views);
 }
 
 void KalvorHomeView::callout3_clickHandler() {

@@ -14,6 +14,7 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
+#include "ui/screens.h"
 #include "views/share_actions.h"
 
 namespace {
@@ -195,7 +196,7 @@ void chooseLevel::img_clickHandler(int level) {
     stopForLeaving();
     setNull();
     ctx.views->popAll(kSlideToLevel);
-    ctx.views->pushView("LevelView", level);
+    screens::pushLevel(*ctx.views, level);
 }
 
 void chooseLevel::setNull() {
@@ -228,7 +229,7 @@ void chooseLevel::stopForHome() {
 void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
     stopForHome();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
     // The stack's own back action would pop the new home screen again and uncover the old one.
     e.preventDefault();
 }
@@ -262,7 +263,7 @@ void chooseLevel::settingsChosen(SettingsChoice choice) {
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.
 void chooseLevel::backView() {
     stopForHome();
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
 }
 
 // --- the application in the background --------------------------------------------------------
@@ -279,7 +280,7 @@ void chooseLevel::droppedGridTapped() {
     if (!dropped_ || leaving_) return;
     leaving_ = true;
     ctx.views->popView(rt::Transition::None);
-    ctx.views->pushView("chooseLevel", {}, rt::Transition::None);
+    screens::pushGrid(*ctx.views, rt::Transition::None);
 }
 
 // --- total points -----------------------------------------------------------------------------
@@ -333,7 +334,7 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
         removeBackgroundListeners();
         myCallout->close();
         // The grid stays beneath the friends' screen.
-        ctx.views->pushView("fbHighscore", std::move(ids));
+        screens::pushFriends(*ctx.views, std::move(ids));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 #include "views/score_upload.h"
 
 class MyCallout;
@@ -32,7 +33,7 @@ class chooseLevel : public rt::View {
     explicit chooseLevel(rt::Context& ctx);
     ~chooseLevel() override;
 
-    std::string viewName() const override { return "chooseLevel"; }
+    std::string viewName() const override { return screens::kGrid; }
     void describeState(rt::JsonWriter& j) const override;
 
     // Activation: arms the set-up, then the background listeners, rendering quality and total.

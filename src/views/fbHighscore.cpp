@@ -9,6 +9,7 @@
 #include "runtime/settings/settings.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 #include "views/MyCalloutShare.h"
 #include "views/score_upload.h"
 #include "views/share_actions.h"
@@ -95,8 +96,7 @@ void fbHighscore::setTrophies() {
 }
 
 std::vector<std::string> fbHighscore::friendIds() const {
-    if (const auto* ids = std::any_cast<std::vector<std::string>>(&data)) return *ids;
-    return {};
+    return screens::friendIdsOf(data);
 }
 
 void fbHighscore::prevent() {
@@ -178,7 +178,7 @@ void fbHighscore::leaveForGrid() {
     if (ctx.social) ctx.social->requestResponse.remove(this, &fbHighscore::getMe);
     myShare->close();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx.views);
 }
 
 void fbHighscore::backView() {

@@ -11,6 +11,7 @@
 #include "runtime/stage.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 #include "views/MyCalloutShare.h"
 #include "views/share_actions.h"
 
@@ -176,7 +177,7 @@ void trophies::leaveForHome() {
     myShare->close();
     stopListeningToSocial();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
 }
 
 void trophies::view1_viewDeactivateHandler() {

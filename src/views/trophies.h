@@ -17,6 +17,7 @@
 #include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 #include "views/score_upload.h"
 
 class MyCalloutShare;
@@ -38,7 +39,7 @@ class trophies : public rt::View {
     explicit trophies(rt::Context& ctx);
     ~trophies() override;
 
-    std::string viewName() const override { return "trophies"; }
+    std::string viewName() const override { return screens::kTrophies; }
     void describeState(rt::JsonWriter& j) const override;
 
     void erfolg();
