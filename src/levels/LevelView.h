@@ -6,7 +6,8 @@
 // Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
 // factories (LevelView_pieces.cpp), drop and tower watch (LevelView_tower.cpp), win and loss
 // (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), instruction pages and the finish
-// overlay (LevelView_overlay.cpp), and the level-specific rotor and L pieces under defs/.
+// overlay (LevelView_overlay.cpp), and the level-specific rotor (rotor.cpp) and L pieces
+// (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
 // every handler it registers (its Scope). The physics container owns the world; every pointer to
