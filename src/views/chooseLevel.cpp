@@ -46,7 +46,7 @@ chooseLevel::chooseLevel(rt::Context& c)
       pointsLbl(std::make_shared<rt::Label>("")),
       myCallout(std::make_shared<MyCallout>(c)),
       timerToPreventError(*c.clock, kSetUpDelayMs, 1),
-      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
+      scoreShare(c, [this] { return pointsLbl->text; }) {
     backgroundColor = 0x3a2416;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string level = std::to_string(n);
@@ -60,8 +60,11 @@ chooseLevel::chooseLevel(rt::Context& c)
     viewActivate.add(scope, this, &chooseLevel::controllHomeButton_creationCompleteHandler);
     calloutB->click.add(scope, this, &chooseLevel::callout1_clickHandler);
     vgroup1->click.add(scope, this, &chooseLevel::droppedGridTapped);
+    scoreShare.answered.add(scope, this, &chooseLevel::onFacebookResponse2);
+    scoreShare.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
+    scoreShare.ended.add(scope, this, &chooseLevel::onFacebookEnded);
     // A failed upload is not listened for: the sequence simply ends there.
-    srvSendFBData.result.add(scope, this, &chooseLevel::srvSendFBData_resultHandler);
+    scoreShare.acknowledged.add(scope, this, &chooseLevel::srvSendFBData_resultHandler);
 }
 
 // The callout layer holds an open callout too: close it so that it leaves with the grid.
@@ -289,42 +292,26 @@ void chooseLevel::droppedGridTapped() {
 // cursor, the music plays on).
 void chooseLevel::shareScore() {
     if (!share::socialSupported(ctx)) return;
-    rt::Social& social = *ctx.social;
     ctx.device->setBusy(true);
     stopMusicIfStarted();
-    if (!social.isLoggedIn()) {
-        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
-        social.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
-        social.requestFailed.add(scope, this, &chooseLevel::onFacebookRequestFailed);
-        social.loginCancelled.add(scope, this, &chooseLevel::onFacebookLoginCancelled);
-        social.login(scoreServer::kLoginPermissions);
-    } else {
-        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
-        social.requestMe();
-    }
+    if (!ctx.social->isLoggedIn())
+        scoreShare.logIn();
+    else
+        scoreShare.askForMe();
 }
 
 void chooseLevel::onFacebookLoggedIn() {
     ctx.social->graphRequest("me");
 }
 
-void chooseLevel::onFacebookLoginCancelled() {
-    ctx.device->setBusy(false);
-}
-
-void chooseLevel::onFacebookRequestFailed() {
+// A cancelled login or a failed request.
+void chooseLevel::onFacebookEnded() {
     ctx.device->setBusy(false);
 }
 
 void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
+    // The own profile ("me") is uploaded by the share sequence after this.
     ctx.device->setBusy(false);
-    if (response.path == "me") {
-        // An answer without a profile has nobody to upload.
-        if (response.profiles.empty()) return;
-        fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text,
-                                                   *ctx.social);
-        srvSendFBData.send(fbFields.form());
-    }
     if (response.path == "me/friends") {
         std::vector<std::string> ids;
         ids.reserve(response.profiles.size());
@@ -340,17 +327,12 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
 
 // Only the server's acknowledgement leads on to the friends list; any other answer ends the
 // sequence like a failed request.
-void chooseLevel::srvSendFBData_resultHandler(const pugi::xml_node& answer) {
-    if (!scoreServer::isUploadAcknowledged(answer)) return;
+void chooseLevel::srvSendFBData_resultHandler() {
     if (ctx.social) ctx.social->requestFriends();
 }
 
 void chooseLevel::stopListeningToSocial() {
-    if (!ctx.social) return;
-    ctx.social->requestResponse.remove(this, &chooseLevel::onFacebookResponse2);
-    ctx.social->loggedIn.remove(this, &chooseLevel::onFacebookLoggedIn);
-    ctx.social->requestFailed.remove(this, &chooseLevel::onFacebookRequestFailed);
-    ctx.social->loginCancelled.remove(this, &chooseLevel::onFacebookLoginCancelled);
+    scoreShare.stopListening();
 }
 
 void chooseLevel::describeState(rt::JsonWriter& j) const {

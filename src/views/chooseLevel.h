@@ -18,7 +18,7 @@
 #include "runtime/sound.h"
 #include "runtime/view.h"
 #include "ui/screens.h"
-#include "views/score_upload.h"
+#include "views/score_share.h"
 
 class MyCallout;
 enum class SettingsChoice;
@@ -57,10 +57,9 @@ class chooseLevel : public rt::View {
     // The sharing sequence: login where needed, own profile, upload, friends list, friends' screen.
     void shareScore();
     void onFacebookLoggedIn();
-    void onFacebookLoginCancelled();
-    void onFacebookRequestFailed();
+    void onFacebookEnded();
     void onFacebookResponse2(const rt::SocialResponse& response);
-    void srvSendFBData_resultHandler(const pugi::xml_node& answer);
+    void srvSendFBData_resultHandler();
 
     // The tiles, img[N - 1] showing level N; all empty once setNull has dropped them.
     std::array<std::shared_ptr<rt::Image>, kLevels> img;
@@ -72,9 +71,7 @@ class chooseLevel : public rt::View {
     std::shared_ptr<rt::Label> pointsLbl;
     std::shared_ptr<MyCallout> myCallout;
     rt::Timer timerToPreventError;
-    // The upload's six texts, filled from the own profile before each send.
-    scoreServer::UploadFields fbFields;
-    rt::HttpService srvSendFBData;
+    ScoreShare scoreShare;
     // Empty until the music first starts.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
 

@@ -43,7 +43,7 @@ trophies::trophies(rt::Context& c)
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
       vgroup1(std::make_shared<rt::Group>()),
       myShare(std::make_shared<MyCalloutShare>(c)),
-      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
+      scoreShare(c, [this] { return totals::totalPointsText(*ctx.store); }) {
     backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &trophies::erfolg);
@@ -52,6 +52,7 @@ trophies::trophies(rt::Context& c)
     zurueck->click.add(scope, this, &trophies::backView);
     backKeyPressed.add(scope, this, &trophies::view1_backKeyPressedHandler);
     viewDeactivate.add(scope, this, &trophies::view1_viewDeactivateHandler);
+    scoreShare.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
 }
 
 // The callout layer holds an open callout too: close it so that it leaves with the screen.
@@ -124,28 +125,17 @@ void trophies::share_clickHandler() {
 // do here either.
 void trophies::fbShare() {
     if (!share::socialSupported(ctx)) return;
-    rt::Social& social = *ctx.social;
-    if (social.isLoggedIn()) return;
-    social.requestResponse.add(scope, this, &trophies::onFacebookResponse2);
-    social.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
-    social.login(scoreServer::kLoginPermissions);
+    if (ctx.social->isLoggedIn()) return;
+    scoreShare.logIn();
 }
 
+// The own profile, which the share sequence uploads when it comes.
 void trophies::onFacebookLoggedIn() {
-    ctx.social->requestMe();
-}
-
-void trophies::onFacebookResponse2(const rt::SocialResponse& response) {
-    if (response.path != "me" || response.profiles.empty()) return;
-    const std::string points = totals::totalPointsText(*ctx.store);
-    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points, *ctx.social);
-    srvSendFBData.send(fbFields.form());
+    scoreShare.askForMe();
 }
 
 void trophies::stopListeningToSocial() {
-    if (!share::socialSupported(ctx)) return;
-    ctx.social->requestResponse.remove(this, &trophies::onFacebookResponse2);
-    ctx.social->loggedIn.remove(this, &trophies::onFacebookLoggedIn);
+    scoreShare.stopListening();
 }
 
 void trophies::twitterShare() {
