@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "levels/LevelView.h"
 #include "levels/body_tag.h"
 #include "runtime/platform.h"

@@ -8,6 +8,7 @@
 #include "runtime/platform.h"
 #include "runtime/rating/rating_prompt.h"
 #include "runtime/social.h"
+#include "ui/screens.h"
 
 namespace {
 constexpr double kSplashMs = 600;
@@ -64,7 +65,7 @@ void Kalvorin::launch() {
     splashTimer_->tick.add(scope_, this, &Kalvorin::hideSplash);
     splashTimer_->start();
 
-    platform_.clock.dispatch([this] { platform_.views->pushView("KalvorHomeView"); });
+    platform_.clock.dispatch([this] { screens::pushHome(*platform_.views); });
     platform_.clock.dispatch([this] { creationCompleteHandler(); });
 }
 
@@ -112,7 +113,7 @@ void Kalvorin::setUpRating() {
 }
 
 void Kalvorin::onDeactivateApp() {
-    platform_.views->pushView("KalvorHomeView");
+    screens::pushHome(*platform_.views);
     platform_.sound->stopAll();
 }
 

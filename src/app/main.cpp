@@ -19,6 +19,7 @@
 #include "runtime/store/store_json.h"
 #include "runtime/store/store_path.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 
 int main(int argc, char** argv) {
     const CommandLineResult parsed = parseCommandLine(argc, argv);
@@ -78,10 +79,10 @@ int main(int argc, char** argv) {
     rt::RunnerHooks hooks;
     hooks.describeStore = [&](rt::JsonWriter& j) { rt::writeStoredValues(j, store.entries()); };
     hooks.openLevel = [&](int level) {
-        if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows("LevelView"))
+        if (level < 1 || level > kalvorin::kLevelCount || !platform.views->knows(screens::kLevel))
             return false;
         platform.views->popAll();
-        platform.views->pushView("LevelView", level);
+        screens::pushLevel(*platform.views, level);
         return true;
     };
     rt::HeadlessRunner runner(platform, hooks);

@@ -1,6 +1,7 @@
 #include "app/Kalvorin.h"
 #include "levels/LevelView.h"
 #include "runtime/platform.h"
+#include "ui/screens.h"
 #include "views/KalvorHomeView.h"
 #include "views/chooseLevel.h"
 #include "views/fbHighscore.h"
@@ -14,9 +15,9 @@ void add(rt::Platform& p, const std::string& name) {
 }  // namespace
 
 void registerViews(rt::Platform& platform) {
-    add<KalvorHomeView>(platform, "KalvorHomeView");
-    add<chooseLevel>(platform, "chooseLevel");
-    add<trophies>(platform, "trophies");
-    add<fbHighscore>(platform, "fbHighscore");
-    add<kalvorin::LevelView>(platform, "LevelView");
+    add<KalvorHomeView>(platform, screens::kHome);
+    add<chooseLevel>(platform, screens::kGrid);
+    add<trophies>(platform, screens::kTrophies);
+    add<fbHighscore>(platform, screens::kFriends);
+    add<kalvorin::LevelView>(platform, screens::kLevel);
 }

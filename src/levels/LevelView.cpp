@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/progress_keys.h"
 #include "levels/contactListe.h"
 #include "levels/defs/level_table.h"
 #include "levels/level_assets.h"
@@ -17,7 +16,8 @@
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/stage.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
+#include "ui/screens.h"
 
 namespace kalvorin {
 
@@ -48,11 +48,6 @@ constexpr int kStepsPerFrame = 2;
 
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
-int levelNumberOf(const std::any& data) {
-    if (const int* n = std::any_cast<int>(&data)) return *n;
-    throw std::invalid_argument("LevelView is opened with the level number as its data");
-}
-
 }  // namespace
 
 LevelView::LevelView(rt::Context& context)
@@ -75,6 +70,7 @@ LevelView::LevelView(rt::Context& context)
     pinButtons();
 
     myCallout = std::make_shared<MyCallout>(ctx);
+    myCallout->chosen.add(scope, this, &LevelView::settingsChosen);
     contactListener = std::make_unique<contactListe>(ctx);
     // The result text stands on the light card of the result panels.
     lbl1->font = rt::FontRole::Display;
@@ -113,7 +109,7 @@ LevelView::~LevelView() {
 void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
-    def_ = &LevelTable::instance().row(levelNumberOf(data));
+    def_ = &LevelTable::instance().row(screens::levelOf(data));
 }
 
 void LevelView::init() {

@@ -6,7 +6,8 @@
 // Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
 // factories (LevelView_pieces.cpp), drop and tower watch (LevelView_tower.cpp), win and loss
 // (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), instruction pages and the finish
-// overlay (LevelView_overlay.cpp), and the level-specific rotor and L pieces under defs/.
+// overlay (LevelView_overlay.cpp), and the level-specific rotor (rotor.cpp) and L pieces
+// (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
 // every handler it registers (its Scope). The physics container owns the world; every pointer to
@@ -21,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/win_record.h"
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/level_geometry.h"
@@ -31,8 +33,10 @@
 #include "runtime/sound.h"
 #include "runtime/static_layer.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 
 class MyCallout;
+enum class SettingsChoice;
 
 namespace kalvorin {
 
@@ -45,7 +49,7 @@ class LevelView : public rt::View {
     explicit LevelView(rt::Context& ctx);
     ~LevelView() override;
 
-    std::string viewName() const override { return "LevelView"; }
+    std::string viewName() const override { return screens::kLevel; }
     void describeState(rt::JsonWriter& json) const override;
 
     // The row being played (set by preinit from the push's level number).
@@ -96,8 +100,7 @@ class LevelView : public rt::View {
     void loadMenu();
     void loadAgain();
     void callout1_clickHandler();
-    void removecallout();
-    void soundManager();
+    void settingsChosen(SettingsChoice choice);
     void backView();
     void view1_viewDeactivateHandler(rt::BackKeyEvent& event);
     void deactivateApp();
@@ -186,8 +189,8 @@ class LevelView : public rt::View {
 
     void runLossBranch();
     void showLoserButtons();
-    void showResult(bool record);
-    void giveStars(rt::Group& holder, int points);
+    void showResult(const progress::Win& win, const progress::WinRecord& written);
+    void giveStars(rt::Group& holder, int earned);
     void showWinButtons();
     std::shared_ptr<rt::Image> addResultButton(const char* picture, double x, double y);
     std::shared_ptr<rt::Shape> whiteVeil(double x, double y, double w, double h) const;
@@ -201,7 +204,7 @@ class LevelView : public rt::View {
     void destroyAllBodies();
     void dropWorld();
     void startMusic();
-    void navigateAway(const std::string& viewName, std::any data);
+    void navigateAway(const NextLevel& where);
 
     const LevelDefinition* def_ = nullptr;
     std::vector<std::unique_ptr<BodyTag>> tags_;

@@ -3,14 +3,15 @@
 // back key then tear it down. Each step acts only on what is still there, so a way out that runs
 // after an earlier teardown only navigates.
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
 #include "levels/physics_container.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
+#include "ui/screens.h"
 
 namespace kalvorin {
 
@@ -58,58 +59,50 @@ void LevelView::tearDown() {
     tornDown_ = true;
 }
 
-void LevelView::navigateAway(const std::string& viewName, std::any viewData) {
+void LevelView::navigateAway(const NextLevel& where) {
     ctx.views->popView(kSlideEffect);
-    ctx.views->pushView(viewName, std::move(viewData));
+    if (const int* level = std::get_if<int>(&where))
+        screens::pushLevel(*ctx.views, *level);
+    else
+        screens::pushGrid(*ctx.views);
 }
 
 void LevelView::loadNextLevel() {
     stopLevel(true);
     tearDown();
-    if (const int* next = std::get_if<int>(&def_->nextLevel))
-        navigateAway("LevelView", *next);
-    else
-        navigateAway("chooseLevel", {});
+    navigateAway(def_->nextLevel);
 }
 
 void LevelView::loadMenu() {
     stopLevel(true);
     tearDown();
-    navigateAway("chooseLevel", {});
+    navigateAway(LevelGrid{});
 }
 
 void LevelView::loadAgain() {
     stopLevel(true);
     tearDown();
-    navigateAway("LevelView", def_->levelNumber);
+    navigateAway(def_->levelNumber);
 }
 
 void LevelView::callout1_clickHandler() {
     if (tornDown_) return;
     // Not modal: the level goes on while the callout is open.
-    myCallout->openAbove(*calloutB);
-    worldUIContainer->click.add(scope, this, &LevelView::removecallout);
-    myCallout->img1->click.add(scope, this, &LevelView::soundManager);
-    myCallout->img2->click.add(scope, this, &LevelView::backView);
+    myCallout->openAbove(*calloutB, *worldUIContainer);
 }
 
-void LevelView::removecallout() {
-    myCallout->close();
-}
-
-void LevelView::soundManager() {
-    switch (myCallout->switchSound()) {
-        case progress::SoundSwitch::TurnedOn:
+void LevelView::settingsChosen(SettingsChoice choice) {
+    switch (choice) {
+        case SettingsChoice::SoundTurnedOn:
             startMusic();
             break;
-        case progress::SoundSwitch::TurnedOff:
+        case SettingsChoice::SoundTurnedOff:
             if (sndChannel) sndChannel->stop();
             break;
-        case progress::SoundSwitch::Unchanged:
+        case SettingsChoice::Back:
+            backView();
             break;
     }
-    // Once per opening of the callout; the next opening registers it again.
-    myCallout->img1->click.remove(this, &LevelView::soundManager);
 }
 
 void LevelView::backView() {

@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
+#include "game/win_record.h"
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
@@ -11,14 +12,10 @@
 #include "runtime/context.h"
 #include "runtime/platform.h"
 #include "runtime/store/readings.h"
-#include "runtime/store/store.h"
 
 namespace kalvorin {
 
 namespace {
-
-constexpr double kSlowWin = 100;  // seconds: more counts "slowest"
-constexpr double kFastWin = 15;   // seconds: less counts "fastest"
 
 // Result panel and label, relative to the screen's centre line and middle.
 constexpr double kPanelLeft = 150;
@@ -45,13 +42,6 @@ std::string decimal(double n) {
     return rt::numberText(n);
 }
 
-// A stored value as it is written: a number in plain decimal, a text unchanged.
-std::string storedForm(const rt::StoredValue& v) {
-    if (v.isNumber()) return decimal(v.number());
-    if (v.isText()) return v.text();
-    return {};
-}
-
 }  // namespace
 
 void LevelView::stoppuhrfunction() {
@@ -61,29 +51,19 @@ void LevelView::stoppuhrfunction() {
 void LevelView::geschafft_clickHandler() {
     // Only a standing level can be won; every way out stops the countdown before it tears down.
     if (!_world) return;
-    rt::Store& store = *ctx.store;
-    const int n = def_->levelNumber;
-    // The win's writes reach the file together or not at all: a kill between them would leave
-    // the level won without its time, points or stars, and the next tile locked.
-    const rt::Store::Batch oneWin(store);
+    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
+    const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
+    const progress::WinRecord written = progress::recordWin(*ctx.store, win);
 
-    store.set(progress::lvl(n), 1);
     img1->setPicture(level_assets::kLampSuccess);
     successTimer.stop();
-    progress::countUp(store, progress::kWinner);
-    if (zeit > kSlowWin) progress::countUp(store, progress::kSlowest);
-    if (zeit < kFastWin) progress::countUp(store, progress::kFastest);
     gewonnen();
 
     const rt::Size content = displayContentSize();
     worldUIContainer->addChild(containerEndResult);
     containerEndResult->addChild(whiteVeil(0, -scrollOffset(), content.w, content.h));
     stoppuhr.stop();
-
-    // A time that does not parse is never beaten; an equal time is no record.
-    const rt::StoredValue bestTime = store.get(progress::pointslvl(n));
-    const bool record = bestTime.isNone() || rt::parseInteger(bestTime) > zeit;
-    showResult(record);
+    showResult(win, written);
 
     calloutB->removeFromParent();
     drop->removeFromParent();
@@ -96,59 +76,37 @@ void LevelView::geschafft_clickHandler() {
     if (def_->finishOverlay) showFinishOverlay();
 }
 
-void LevelView::showResult(bool record) {
-    rt::Store& store = *ctx.store;
-    const int n = def_->levelNumber;
+void LevelView::showResult(const progress::Win& win, const progress::WinRecord& written) {
     const double middle = SCREEN_HEIGHT / 2.0 - scrollOffset();
 
     lbl1->id = "lbl1";
-    lbl1->x = SCREEN_HALF_WIDTH - (record ? kRecordLabelLeft : kPlainLabelLeft);
+    lbl1->x = SCREEN_HALF_WIDTH - (written.record ? kRecordLabelLeft : kPlainLabelLeft);
     lbl1->y = middle - kLabelAbove;
-    std::shared_ptr<rt::Image> panel = record ? img3 : img2;
-    panel->setPicture(record ? level_assets::kRecordPanel : level_assets::kWonPanel);
+    std::shared_ptr<rt::Image> panel = written.record ? img3 : img2;
+    panel->setPicture(written.record ? level_assets::kRecordPanel : level_assets::kWonPanel);
     panel->x = SCREEN_HALF_WIDTH - kPanelLeft;
     panel->y = middle - kPanelAbove;
     worldUIContainer->addChild(panel);
 
-    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
-    std::string recordText;
-    if (record) {
-        // A best that is not set counts as 0, and so does one that is no number at all: writing
-        // it back as not-a-number would lose the best for good.
-        const rt::StoredValue stored = store.get(progress::punkteFuerLevel(n));
-        double best = rt::isSet(stored) ? rt::parseInteger(stored) : 0;
-        if (std::isnan(best)) best = 0;
-        store.set(progress::punkteFuerLevel(n), points > best ? double(points) : best);
-        recordText = decimal(zeit);
-    } else {
-        recordText = storedForm(store.get(progress::pointslvl(n)));
-    }
+    const std::string recordText = written.record ? decimal(zeit) : written.bestTimeText;
     lbl1->text = "Time: " + decimal(zeit) + "\nRecord: " + recordText +
-                 "\nPoints: " + std::to_string(points);
+                 "\nPoints: " + std::to_string(win.points);
 
     auto holder = std::make_shared<rt::Group>();
     starHolders.push_back(holder);
     worldUIContainer->addChild(holder);
-    giveStars(*holder, points);
+    giveStars(*holder, win.stars);
     worldUIContainer->addChild(lbl1);
-
-    if (record) store.set(progress::pointslvl(n), zeit);
 }
 
-void LevelView::giveStars(rt::Group& holder, int points) {
-    rt::Store& store = *ctx.store;
-    const std::string key = progress::punktelvl(def_->levelNumber);
+void LevelView::giveStars(rt::Group& holder, int earned) {
     // The thresholds rise, so the stars earned are always the first ones.
-    const int earned = starsFor(*def_, points);
     for (int k = 1; k <= earned; ++k) {
         auto star = std::make_shared<rt::Clip>(level_assets::kStarClip);
         star->x = SCREEN_HALF_WIDTH + kStarPlaces[k - 1].dx;
         star->y = SCREEN_HEIGHT / 2.0 + kStarPlaces[k - 1].dy - scrollOffset();
         star->play(*ctx.clock);
         holder.addChild(star);
-        // Read again each time: the stored stars end as the larger of stored and earned.
-        const rt::StoredValue stored = store.get(key);
-        if (!rt::isSet(stored) || rt::lessThan(stored, k + 1)) store.set(key, k);
     }
 }
 
@@ -173,7 +131,7 @@ void LevelView::lost() {
     lostTimer.tick.remove(this, &LevelView::lost);
     lostTimer.stop();
     stoppuhr.stop();
-    progress::countUp(*ctx.store, progress::kLoser);
+    progress::recordLoss(*ctx.store);
     // From now on the lost level stays as it is when the application goes to the background.
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
     ctx.appActivate.remove(this, &LevelView::activateApp);

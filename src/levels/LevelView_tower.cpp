@@ -5,6 +5,7 @@
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
+#include "levels/tower_watch.h"
 #include "runtime/context.h"
 
 namespace kalvorin {
@@ -32,31 +33,14 @@ void LevelView::removeJoint() {
 
 void LevelView::checkCleanFloor() {
     if (!_world || !box10) return;
-    const double baseY = box10->GetPosition().y;
-    bool lossDetected = false;
-    int place = 1;
-    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext(), ++place) {
-        // Level 10's bar is held at its hub by its joint and never comes down. On a screen so
-        // short that the hub lies below the loss line, testing it would lose the level in the
-        // first frame after the first drop, with nothing fallen; so the test passes over it.
-        const bool canFall = b->GetType() != b2_staticBody && b != drehCircle;
-        if (canFall && isBelowLossLine(b->GetPosition().y, baseY)) {
-            runLossBranch();
-            lossDetected = true;
-            break;
-        }
-        if (place == def_->freezeIndex && dropClickCounter != 1 && b->GetType() == b2_dynamicBody &&
-            !b->IsAwake()) {
-            // Static bodies have zero mass: the body stops for good and the loss test passes
-            // over it from now on.
-            b->SetType(b2_staticBody);
-        }
-    }
+    const TowerState tower =
+        watchTower(*_world, *box10, drehCircle, *def_, static_cast<int>(dropClickCounter));
+    if (tower == TowerState::Fallen) runLossBranch();
 
     if (dropClickCounter >= 2 && worldUIContainer->scaleX > kDriftMinimumScale)
         y += driftSpeedAt(*def_, static_cast<int>(dropClickCounter));
 
-    if (!lossDetected && dropClickCounter >= def_->dropsRequired) {
+    if (tower == TowerState::Complete) {
         img1->setPicture(level_assets::kLampRunning);
         successTimer.tick.add(scope, this, &LevelView::geschafft_clickHandler);
         successTimer.start();

@@ -1,6 +1,6 @@
 #include "levels/contactListe.h"
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "levels/level_assets.h"
 #include "runtime/context.h"
 

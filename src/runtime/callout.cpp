@@ -44,6 +44,10 @@ void Callout::close() {
     closed.emit();
 }
 
+void Callout::closeOnTapOn(DisplayObject& area) {
+    area.click.add(closers_, this, &Callout::close);
+}
+
 Rect Callout::ownBounds() const {
     return {-kPadding, -kPadding - (arrowDown_ ? 0 : kArrow), w_ + 2 * kPadding,
             h_ + 2 * kPadding + kArrow};

@@ -19,6 +19,9 @@ class Callout : public Group {
     void open(Stage& stage, const DisplayObject& anchor);
     void close();
     bool isOpen() const { return stage_ != nullptr; }
+    // From now on a tap on `area` (the owner's content beside the callout) closes the callout. The
+    // callout owns the registration; asking again for the same area adds nothing.
+    void closeOnTapOn(DisplayObject& area);
     Signal<> closed;
 
     // The panel's chrome and background colour (0xRRGGBB) and alpha.
@@ -37,6 +40,7 @@ class Callout : public Group {
     Stage* stage_ = nullptr;
     bool arrowDown_ = true;
     double arrowX_ = 0;
+    Scope closers_;
 };
 
 }  // namespace rt

@@ -1,15 +1,15 @@
 #include "views/KalvorHomeView.h"
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/rating/rating_prompt.h"
 #include "runtime/settings/settings.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 
 KalvorHomeView::KalvorHomeView(rt::Context& c)
     : View(c),
@@ -66,10 +66,7 @@ void KalvorHomeView::view1_creationCompleteHandler() {
     animation1->play(*ctx.clock);
     uiCompAni1->addChild(animation1);
 
-    const rt::Store::Batch firstStart(*ctx.store);
-    ctx.store->set(progress::kActive, "yes");
-    if (!rt::isSet(ctx.store->get(progress::kSound)))
-        ctx.store->set(progress::kSound, progress::kSoundOn);
+    progress::markStarted(*ctx.store);
 }
 
 void KalvorHomeView::button1_clickHandler() {
@@ -92,11 +89,11 @@ void KalvorHomeView::loadLevels() {
     // Dropping the timer from inside its own tick is safe: it touches nothing of itself after.
     LoadingTimer.reset();
     if (ctx.rating) ctx.rating->countSignificantEvent();
-    ctx.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx.views);
 }
 
 void KalvorHomeView::loadTrophies() {
-    ctx.views->pushView("trophies");
+    screens::pushTrophies(*ctx.views);
 }
 
 void KalvorHomeView::callout3_clickHandler() {

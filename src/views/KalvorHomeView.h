@@ -7,12 +7,13 @@
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 
 class KalvorHomeView : public rt::View {
   public:
     explicit KalvorHomeView(rt::Context& ctx);
     ~KalvorHomeView() override;
-    std::string viewName() const override { return "KalvorHomeView"; }
+    std::string viewName() const override { return screens::kHome; }
     void describeState(rt::JsonWriter& j) const override;
 
     void view1_creationCompleteHandler();

@@ -30,6 +30,7 @@ MyCalloutShare::MyCalloutShare(rt::Context& ctx)
     addChild(hgroup2);
 }
 
-void MyCalloutShare::openAbove(const rt::DisplayObject& anchor) {
+void MyCalloutShare::openAbove(const rt::DisplayObject& anchor, rt::DisplayObject& content) {
     open(*ctx_.stage, anchor);
+    closeOnTapOn(content);
 }

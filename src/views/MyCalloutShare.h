@@ -21,8 +21,8 @@ class MyCalloutShare : public rt::Callout {
     // hgroup2 is the row; hgroup3 keeps the two promotional icons together within it.
     std::shared_ptr<rt::Group> hgroup2, hgroup3;
 
-    // Opens above the anchor, centred on it; not modal.
-    void openAbove(const rt::DisplayObject& anchor);
+    // Opens above the anchor, centred on it; not modal. A tap on `content` closes it again.
+    void openAbove(const rt::DisplayObject& anchor, rt::DisplayObject& content);
 
   private:
     rt::Context& ctx_;

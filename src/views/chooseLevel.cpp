@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-#include "app/progress_keys.h"
+#include "game/level_record.h"
+#include "game/sound_setting.h"
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
+#include "ui/screens.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 
@@ -45,14 +46,12 @@ chooseLevel::chooseLevel(rt::Context& c)
       pointsLbl(std::make_shared<rt::Label>("")),
       myCallout(std::make_shared<MyCallout>(c)),
       timerToPreventError(*c.clock, kSetUpDelayMs, 1),
-      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
+      scoreShare(c, [this] { return pointsLbl->text; }) {
     backgroundColor = 0x3a2416;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string level = std::to_string(n);
         for (int stars = 0; stars <= 3; ++stars)
             starPictures[n - 1][stars] = "lvl" + level + "star" + std::to_string(stars);
-        starKeys_[n - 1] = progress::punktelvl(n);
-        wonKeys_[n - 1] = progress::lvl(n);
     }
     layout();
     viewDeactivate.add(scope, this, &chooseLevel::view1_viewDeactivateHandler);
@@ -61,8 +60,11 @@ chooseLevel::chooseLevel(rt::Context& c)
     viewActivate.add(scope, this, &chooseLevel::controllHomeButton_creationCompleteHandler);
     calloutB->click.add(scope, this, &chooseLevel::callout1_clickHandler);
     vgroup1->click.add(scope, this, &chooseLevel::droppedGridTapped);
+    scoreShare.answered.add(scope, this, &chooseLevel::onFacebookResponse2);
+    scoreShare.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
+    scoreShare.ended.add(scope, this, &chooseLevel::onFacebookEnded);
     // A failed upload is not listened for: the sequence simply ends there.
-    srvSendFBData.result.add(scope, this, &chooseLevel::srvSendFBData_resultHandler);
+    scoreShare.acknowledged.add(scope, this, &chooseLevel::srvSendFBData_resultHandler);
 }
 
 // The callout layer holds an open callout too: close it so that it leaves with the grid.
@@ -149,6 +151,7 @@ void chooseLevel::controllHomeButton_creationCompleteHandler() {
     ctx.stage->setQuality(rt::RenderQuality::Low);
     pointsLbl->text = totals::totalPointsText(*ctx.store);
     pointsFB->click.add(scope, this, &chooseLevel::shareScore);
+    myCallout->chosen.add(scope, this, &chooseLevel::settingsChosen);
 }
 
 void chooseLevel::setAlpha() {
@@ -156,25 +159,15 @@ void chooseLevel::setAlpha() {
     if (dropped_) return;
     const rt::Store& store = *ctx.store;
 
-    for (int n = 1; n <= kLevels; ++n) {
-        const rt::StoredValue stars = store.get(starKeys_[n - 1]);
-        int shown = 0;
-        for (int k = 1; k <= 3 && shown == 0; ++k)
-            if (rt::equalsNumber(stars, k)) shown = k;
-        img[n - 1]->setPicture(starPictures[n - 1][shown]);
-    }
+    for (int n = 1; n <= kLevels; ++n)
+        img[n - 1]->setPicture(starPictures[n - 1][progress::readLevelRecord(store, n).stars]);
 
-    if (rt::equalsText(store.get(progress::kActive), "yes")) erfolg();
+    if (progress::isActive(store)) erfolg();
 
     timerToPreventError.stop();
 
-    // Opening only ever raises alpha to 1, so each won level simply opens everything below it.
-    int open = 0;
-    for (int n = 1; n <= kLevels; ++n) {
-        const rt::StoredValue won = store.get(wonKeys_[n - 1]);
-        if (!rt::isSet(won)) continue;
-        open = std::max(open, std::min(kLevels, rt::equalsText(won, "1") ? n + 1 : n));
-    }
+    // Opening only ever raises alpha to 1.
+    const int open = progress::openedLevels(store);
     for (int n = 1; n <= open; ++n) img[n - 1]->alpha = 1;
 }
 
@@ -206,7 +199,7 @@ void chooseLevel::img_clickHandler(int level) {
     stopForLeaving();
     setNull();
     ctx.views->popAll(kSlideToLevel);
-    ctx.views->pushView("LevelView", level);
+    screens::pushLevel(*ctx.views, level);
 }
 
 void chooseLevel::setNull() {
@@ -239,7 +232,7 @@ void chooseLevel::stopForHome() {
 void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
     stopForHome();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
     // The stack's own back action would pop the new home screen again and uncover the old one.
     e.preventDefault();
 }
@@ -252,36 +245,28 @@ void chooseLevel::view1_viewDeactivateHandler() {
 // --- settings callout -------------------------------------------------------------------------
 
 void chooseLevel::callout1_clickHandler() {
-    myCallout->openAbove(*calloutB);
-    vgroup1->click.add(scope, this, &chooseLevel::removecallout);
-    myCallout->img1->click.add(scope, this, &chooseLevel::soundManager);
-    myCallout->img2->click.add(scope, this, &chooseLevel::backView);
+    myCallout->openAbove(*calloutB, *vgroup1);
 }
 
-void chooseLevel::removecallout() {
-    myCallout->close();
-}
-
-void chooseLevel::soundManager() {
-    switch (myCallout->switchSound()) {
-        case progress::SoundSwitch::TurnedOn:
+void chooseLevel::settingsChosen(SettingsChoice choice) {
+    switch (choice) {
+        case SettingsChoice::SoundTurnedOn:
             // Whatever "active" holds: the player asked for sound.
             playMusic();
             break;
-        case progress::SoundSwitch::TurnedOff:
+        case SettingsChoice::SoundTurnedOff:
             if (sndChannel1) sndChannel1->stop();
             break;
-        case progress::SoundSwitch::Unchanged:
+        case SettingsChoice::Back:
+            backView();
             break;
     }
-    // One switch per opening of the callout; the next opening registers it again.
-    myCallout->img1->click.remove(this, &chooseLevel::soundManager);
 }
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.
 void chooseLevel::backView() {
     stopForHome();
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
 }
 
 // --- the application in the background --------------------------------------------------------
@@ -298,7 +283,7 @@ void chooseLevel::droppedGridTapped() {
     if (!dropped_ || leaving_) return;
     leaving_ = true;
     ctx.views->popView(rt::Transition::None);
-    ctx.views->pushView("chooseLevel", {}, rt::Transition::None);
+    screens::pushGrid(*ctx.views, rt::Transition::None);
 }
 
 // --- total points -----------------------------------------------------------------------------
@@ -307,42 +292,26 @@ void chooseLevel::droppedGridTapped() {
 // cursor, the music plays on).
 void chooseLevel::shareScore() {
     if (!share::socialSupported(ctx)) return;
-    rt::Social& social = *ctx.social;
     ctx.device->setBusy(true);
     stopMusicIfStarted();
-    if (!social.isLoggedIn()) {
-        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
-        social.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
-        social.requestFailed.add(scope, this, &chooseLevel::onFacebookRequestFailed);
-        social.loginCancelled.add(scope, this, &chooseLevel::onFacebookLoginCancelled);
-        social.login(scoreServer::kLoginPermissions);
-    } else {
-        social.requestResponse.add(scope, this, &chooseLevel::onFacebookResponse2);
-        social.requestMe();
-    }
+    if (!ctx.social->isLoggedIn())
+        scoreShare.logIn();
+    else
+        scoreShare.askForMe();
 }
 
 void chooseLevel::onFacebookLoggedIn() {
     ctx.social->graphRequest("me");
 }
 
-void chooseLevel::onFacebookLoginCancelled() {
-    ctx.device->setBusy(false);
-}
-
-void chooseLevel::onFacebookRequestFailed() {
+// A cancelled login or a failed request.
+void chooseLevel::onFacebookEnded() {
     ctx.device->setBusy(false);
 }
 
 void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
+    // The own profile ("me") is uploaded by the share sequence after this.
     ctx.device->setBusy(false);
-    if (response.path == "me") {
-        // An answer without a profile has nobody to upload.
-        if (response.profiles.empty()) return;
-        fbFields = scoreServer::UploadFields::from(response.profiles.front(), pointsLbl->text,
-                                                   *ctx.social);
-        srvSendFBData.send(fbFields.form());
-    }
     if (response.path == "me/friends") {
         std::vector<std::string> ids;
         ids.reserve(response.profiles.size());
@@ -352,23 +321,18 @@ void chooseLevel::onFacebookResponse2(const rt::SocialResponse& response) {
         removeBackgroundListeners();
         myCallout->close();
         // The grid stays beneath the friends' screen.
-        ctx.views->pushView("fbHighscore", std::move(ids));
+        screens::pushFriends(*ctx.views, std::move(ids));
     }
 }
 
 // Only the server's acknowledgement leads on to the friends list; any other answer ends the
 // sequence like a failed request.
-void chooseLevel::srvSendFBData_resultHandler(const pugi::xml_node& answer) {
-    if (!scoreServer::isUploadAcknowledged(answer)) return;
+void chooseLevel::srvSendFBData_resultHandler() {
     if (ctx.social) ctx.social->requestFriends();
 }
 
 void chooseLevel::stopListeningToSocial() {
-    if (!ctx.social) return;
-    ctx.social->requestResponse.remove(this, &chooseLevel::onFacebookResponse2);
-    ctx.social->loggedIn.remove(this, &chooseLevel::onFacebookLoggedIn);
-    ctx.social->requestFailed.remove(this, &chooseLevel::onFacebookRequestFailed);
-    ctx.social->loginCancelled.remove(this, &chooseLevel::onFacebookLoginCancelled);
+    scoreShare.stopListening();
 }
 
 void chooseLevel::describeState(rt::JsonWriter& j) const {

@@ -10,19 +10,22 @@
 #include <memory>
 #include <string>
 
+#include "game/level_count.h"
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/http/http_service.h"
 #include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
-#include "views/score_upload.h"
+#include "ui/screens.h"
+#include "views/score_share.h"
 
 class MyCallout;
+enum class SettingsChoice;
 
 class chooseLevel : public rt::View {
   public:
-    static constexpr int kLevels = 40;
+    static constexpr int kLevels = kalvorin::kLevelCount;
     // Any alpha other than exactly 1 marks a tile as locked.
     static constexpr double kLockedAlpha = 0.45;
     static constexpr const char* kMusic = "musicGrid";
@@ -30,7 +33,7 @@ class chooseLevel : public rt::View {
     explicit chooseLevel(rt::Context& ctx);
     ~chooseLevel() override;
 
-    std::string viewName() const override { return "chooseLevel"; }
+    std::string viewName() const override { return screens::kGrid; }
     void describeState(rt::JsonWriter& j) const override;
 
     // Activation: arms the set-up, then the background listeners, rendering quality and total.
@@ -46,8 +49,7 @@ class chooseLevel : public rt::View {
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void view1_viewDeactivateHandler();
     void callout1_clickHandler();
-    void removecallout();
-    void soundManager();
+    void settingsChosen(SettingsChoice choice);
     void backView();
     void deactivateApp();
     void activateApp();
@@ -55,10 +57,9 @@ class chooseLevel : public rt::View {
     // The sharing sequence: login where needed, own profile, upload, friends list, friends' screen.
     void shareScore();
     void onFacebookLoggedIn();
-    void onFacebookLoginCancelled();
-    void onFacebookRequestFailed();
+    void onFacebookEnded();
     void onFacebookResponse2(const rt::SocialResponse& response);
-    void srvSendFBData_resultHandler(const pugi::xml_node& answer);
+    void srvSendFBData_resultHandler();
 
     // The tiles, img[N - 1] showing level N; all empty once setNull has dropped them.
     std::array<std::shared_ptr<rt::Image>, kLevels> img;
@@ -70,9 +71,7 @@ class chooseLevel : public rt::View {
     std::shared_ptr<rt::Label> pointsLbl;
     std::shared_ptr<MyCallout> myCallout;
     rt::Timer timerToPreventError;
-    // The upload's six texts, filled from the own profile before each send.
-    scoreServer::UploadFields fbFields;
-    rt::HttpService srvSendFBData;
+    ScoreShare scoreShare;
     // Empty until the music first starts.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
 
@@ -89,8 +88,6 @@ class chooseLevel : public rt::View {
     void stopForHome();
     void droppedGridTapped();
 
-    // The store keys the set-up reads, made once: the tick reads them every time the grid shows.
-    std::array<std::string, kLevels> starKeys_, wonKeys_;
     bool dropped_ = false;
     // Set once the grid leads elsewhere (a tile, the back key, the callout's back button).
     bool leaving_ = false;

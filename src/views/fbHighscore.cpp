@@ -2,16 +2,17 @@
 
 #include <any>
 
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/http/picture_loader.h"
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 #include "views/MyCalloutShare.h"
 #include "views/score_upload.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 
@@ -95,8 +96,7 @@ void fbHighscore::setTrophies() {
 }
 
 std::vector<std::string> fbHighscore::friendIds() const {
-    if (const auto* ids = std::any_cast<std::vector<std::string>>(&data)) return *ids;
-    return {};
+    return screens::friendIdsOf(data);
 }
 
 void fbHighscore::prevent() {
@@ -178,7 +178,7 @@ void fbHighscore::leaveForGrid() {
     if (ctx.social) ctx.social->requestResponse.remove(this, &fbHighscore::getMe);
     myShare->close();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx.views);
 }
 
 void fbHighscore::backView() {
@@ -194,15 +194,10 @@ void fbHighscore::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
 // --- share callout ----------------------------------------------------------------------------
 
 void fbHighscore::share_clickHandler() {
-    myShare->openAbove(*shareBtn);
-    vgroup1->click.add(scope, this, &fbHighscore::removecallout);
+    myShare->openAbove(*shareBtn, *vgroup1);
     // The Facebook icon has nothing to do here.
     myShare->img2->click.add(scope, this, &fbHighscore::twitterShare);
     myShare->img3->click.add(scope, this, &fbHighscore::emailShare);
-}
-
-void fbHighscore::removecallout() {
-    myShare->close();
 }
 
 void fbHighscore::twitterShare() {

@@ -19,6 +19,7 @@
 #include "runtime/list_view.h"
 #include "runtime/social.h"
 #include "runtime/view.h"
+#include "ui/screens.h"
 
 class MyCalloutShare;
 
@@ -30,7 +31,7 @@ class fbHighscore : public rt::View {
     explicit fbHighscore(rt::Context& ctx);
     ~fbHighscore() override;
 
-    std::string viewName() const override { return "fbHighscore"; }
+    std::string viewName() const override { return screens::kFriends; }
     void describeState(rt::JsonWriter& j) const override;
 
     void setTrophies();
@@ -40,7 +41,6 @@ class fbHighscore : public rt::View {
     void backView();
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void share_clickHandler();
-    void removecallout();
     void twitterShare();
     void emailShare();
 

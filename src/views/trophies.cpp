@@ -1,17 +1,19 @@
 #include "views/trophies.h"
 
-#include "app/progress_keys.h"
+#include "game/counters.h"
+#include "game/progress_keys.h"
+#include "game/sound_setting.h"
+#include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/json.h"
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 #include "views/MyCalloutShare.h"
 #include "views/share_actions.h"
-#include "views/total_points.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ trophies::trophies(rt::Context& c)
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
       vgroup1(std::make_shared<rt::Group>()),
       myShare(std::make_shared<MyCalloutShare>(c)),
-      srvSendFBData(c, scoreServer::uploadAddress(*c.settings)) {
+      scoreShare(c, [this] { return totals::totalPointsText(*ctx.store); }) {
     backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &trophies::erfolg);
@@ -50,6 +52,7 @@ trophies::trophies(rt::Context& c)
     zurueck->click.add(scope, this, &trophies::backView);
     backKeyPressed.add(scope, this, &trophies::view1_backKeyPressedHandler);
     viewDeactivate.add(scope, this, &trophies::view1_viewDeactivateHandler);
+    scoreShare.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
 }
 
 // The callout layer holds an open callout too: close it so that it leaves with the screen.
@@ -105,50 +108,34 @@ void trophies::erfolg() {
 void trophies::setTrophies() {
     const auto list = badges();
     for (size_t i = 0; i < list.size(); ++i)
-        if (rt::greaterThan(ctx.store->get(kBadges[i].counter), kBadges[i].threshold))
+        if (progress::counterAbove(*ctx.store, kBadges[i].counter, kBadges[i].threshold))
             list[i]->setPicture(kBadges[i].lit);
 }
 
 // --- share callout ----------------------------------------------------------------------------
 
 void trophies::share_clickHandler() {
-    myShare->openAbove(*shareBtn);
-    vgroup1->click.add(scope, this, &trophies::removecallout);
+    myShare->openAbove(*shareBtn, *vgroup1);
     myShare->img1->click.add(scope, this, &trophies::fbShare);
     myShare->img2->click.add(scope, this, &trophies::twitterShare);
     myShare->img3->click.add(scope, this, &trophies::emailShare);
-}
-
-void trophies::removecallout() {
-    myShare->close();
 }
 
 // Without the social network the icon does nothing; a player already logged in has nothing to
 // do here either.
 void trophies::fbShare() {
     if (!share::socialSupported(ctx)) return;
-    rt::Social& social = *ctx.social;
-    if (social.isLoggedIn()) return;
-    social.requestResponse.add(scope, this, &trophies::onFacebookResponse2);
-    social.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
-    social.login(scoreServer::kLoginPermissions);
+    if (ctx.social->isLoggedIn()) return;
+    scoreShare.logIn();
 }
 
+// The own profile, which the share sequence uploads when it comes.
 void trophies::onFacebookLoggedIn() {
-    ctx.social->requestMe();
-}
-
-void trophies::onFacebookResponse2(const rt::SocialResponse& response) {
-    if (response.path != "me" || response.profiles.empty()) return;
-    const std::string points = totals::totalPointsText(*ctx.store);
-    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points, *ctx.social);
-    srvSendFBData.send(fbFields.form());
+    scoreShare.askForMe();
 }
 
 void trophies::stopListeningToSocial() {
-    if (!share::socialSupported(ctx)) return;
-    ctx.social->requestResponse.remove(this, &trophies::onFacebookResponse2);
-    ctx.social->loggedIn.remove(this, &trophies::onFacebookLoggedIn);
+    scoreShare.stopListening();
 }
 
 void trophies::twitterShare() {
@@ -180,7 +167,7 @@ void trophies::leaveForHome() {
     myShare->close();
     stopListeningToSocial();
     ctx.views->popView(kSlideBack);
-    ctx.views->pushView("KalvorHomeView");
+    screens::pushHome(*ctx.views);
 }
 
 void trophies::view1_viewDeactivateHandler() {

@@ -17,7 +17,8 @@
 #include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
-#include "views/score_upload.h"
+#include "ui/screens.h"
+#include "views/score_share.h"
 
 class MyCalloutShare;
 
@@ -38,19 +39,17 @@ class trophies : public rt::View {
     explicit trophies(rt::Context& ctx);
     ~trophies() override;
 
-    std::string viewName() const override { return "trophies"; }
+    std::string viewName() const override { return screens::kTrophies; }
     void describeState(rt::JsonWriter& j) const override;
 
     void erfolg();
     void setTrophies();
     void share_clickHandler();
-    void removecallout();
     void fbShare();
     void twitterShare();
     void emailShare();
     // The Facebook events after the icon's login: the own profile, then the upload.
     void onFacebookLoggedIn();
-    void onFacebookResponse2(const rt::SocialResponse& response);
     void backView();
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
     void view1_viewDeactivateHandler();
@@ -61,9 +60,8 @@ class trophies : public rt::View {
     std::shared_ptr<MyCalloutShare> myShare;
     // Empty unless the music started.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
-    scoreServer::UploadFields fbFields;
-    // Its answer is not read.
-    rt::HttpService srvSendFBData;
+    // Its upload's answer is not read.
+    ScoreShare scoreShare;
 
     // The badges in the order of kBadges.
     std::array<std::shared_ptr<rt::Image>, 5> badges() const {

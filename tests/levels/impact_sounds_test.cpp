@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "levels/contactListe.h"
 #include "levels/level_fixture.h"
 #include "levels/smallbox4Gold.h"

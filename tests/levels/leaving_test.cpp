@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "levels/level_fixture.h"
 #include "levels/physics_container.h"
 #include "runtime/store/readings.h"
 #include "runtime/view_stack.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
 using kalvorin::LevelView;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "runtime/context.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"

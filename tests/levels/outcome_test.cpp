@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 #include "levels/level_fixture.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"

@@ -5,7 +5,7 @@
 #include "runtime/stage.h"
 #include "runtime/store/store.h"
 #include "support/fake_social.h"
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 #include "views/grid_game.h"
 
 namespace {

@@ -6,12 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "game/level_count.h"
 #include "levels/defs/piece_kind.h"
 
 namespace kalvorin {
-
-// Levels are numbered 1 to kLevelCount.
-inline constexpr int kLevelCount = 40;
 
 // While the drop count lies in [first, last] (both inclusive), the whole level view sinks by
 // pixelsPerFrame screen pixels on every frame.

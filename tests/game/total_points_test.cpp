@@ -1,4 +1,4 @@
-#include "views/total_points.h"
+#include "game/total_points.h"
 
 #include <gtest/gtest.h>
 

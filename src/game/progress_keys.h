@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/store/store.h"
-
-// The keys under which the game keeps its progress, and the two small algorithms on them that
-// several screens share (the sound switch and counting up). Keys are spelt out in full here
-// only; a level's keys end in its number in decimal ("Lvl7").
+// The keys under which the game keeps its progress. Keys are spelt out in full here only; a
+// level's keys end in its number in decimal ("Lvl7"). Screens do not read these keys themselves:
+// the progress calls beside this file do, each reading a value the one way the game reads it.
 namespace progress {
 
 inline constexpr std::string_view kSound = "sound";    // "an" or "aus"
@@ -25,16 +23,11 @@ std::string pointslvl(int level);        // "Pointslvl" + N: best time in second
 std::string punkteFuerLevel(int level);  // "punkteFuerLevel" + N: best points
 std::string punktelvl(int level);        // "punktelvl" + N: stars, 1 to 3
 
-// Whether music and sounds may play: "sound" equals "an".
-bool soundOn(const rt::Store& store);
-
-enum class SoundSwitch { TurnedOn, TurnedOff, Unchanged };
-
-// The settings callout's sound icon: "aus" becomes "an" (the view then restarts its music),
-// "an" becomes "aus" (the view stops its music); with no value nothing changes.
-SoundSwitch switchSound(rt::Store& store);
-
-// Counter plus 1: the key read as a counter (no value is 0), plus one, written back.
-void countUp(rt::Store& store, std::string_view key);
+// A level's four keys, built once for the run: the grid reads all forty levels at a time.
+struct LevelKeys {
+    std::string lvl, pointslvl, punkteFuerLevel, punktelvl;
+};
+// Level 1 to kLevelCount.
+const LevelKeys& keysOf(int level);
 
 }  // namespace progress

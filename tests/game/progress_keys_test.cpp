@@ -1,8 +1,12 @@
-#include "app/progress_keys.h"
+#include "game/progress_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "game/counters.h"
+#include "game/sound_setting.h"
+#include "runtime/store/store.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "views/MyCallout.h"
+#include "ui/MyCallout.h"
 
-#include "app/progress_keys.h"
+#include "game/sound_setting.h"
 #include "runtime/stage.h"
-#include "runtime/store/readings.h"
-#include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "ui/screens.h"
 
 namespace {
 constexpr double kIcon = 64;
@@ -31,38 +30,52 @@ MyCallout::MyCallout(rt::Context& ctx)
     img2->click.add(scope_, this, &MyCallout::img2_ownClickHandler);
 }
 
-void MyCallout::openAbove(const rt::DisplayObject& anchor) {
+void MyCallout::openAbove(const rt::DisplayObject& anchor, rt::DisplayObject& content) {
     if (!initialized_) callout1_initializeHandler();
     open(*ctx_.stage, anchor);
+    closeOnTapOn(content);
+    soundSwitchArmed_ = true;
 }
 
 void MyCallout::callout1_initializeHandler() {
     initialized_ = true;
-    const rt::StoredValue sound = ctx_.store->get(progress::kSound);
-    if (rt::equalsText(sound, progress::kSoundOn) || !rt::isSet(sound))
-        img1->setPicture(soundAn);
-    else if (rt::equalsText(sound, progress::kSoundOff))
-        img1->setPicture(soundAus);
-    // Any other value leaves the icon without a picture.
-}
-
-progress::SoundSwitch MyCallout::switchSound() {
-    const progress::SoundSwitch change = progress::switchSound(*ctx_.store);
-    if (change == progress::SoundSwitch::TurnedOn) img1->setPicture(soundAn);
-    if (change == progress::SoundSwitch::TurnedOff) img1->setPicture(soundAus);
-    return change;
+    switch (progress::soundPicture(*ctx_.store)) {
+        case progress::SoundPicture::On:
+            img1->setPicture(soundAn);
+            break;
+        case progress::SoundPicture::Off:
+            img1->setPicture(soundAus);
+            break;
+        case progress::SoundPicture::None:
+            break;  // the icon stays without a picture
+    }
 }
 
 void MyCallout::img1_ownClickHandler() {
     close();
+    if (!soundSwitchArmed_) return;
+    soundSwitchArmed_ = false;
+    switch (progress::switchSound(*ctx_.store)) {
+        case progress::SoundSwitch::TurnedOn:
+            img1->setPicture(soundAn);
+            chosen.emit(SettingsChoice::SoundTurnedOn);
+            break;
+        case progress::SoundSwitch::TurnedOff:
+            img1->setPicture(soundAus);
+            chosen.emit(SettingsChoice::SoundTurnedOff);
+            break;
+        case progress::SoundSwitch::Unchanged:
+            break;
+    }
 }
 
 void MyCallout::img2_ownClickHandler() {
     img2_clickHandler();
     close();
+    chosen.emit(SettingsChoice::Back);
 }
 
 void MyCallout::img2_clickHandler() {
     ctx_.views->popView(rt::Transition::SlideRight);  // slideeffect
-    ctx_.views->pushView("chooseLevel");
+    screens::pushGrid(*ctx_.views);
 }

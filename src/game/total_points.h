@@ -1,5 +1,5 @@
 #pragma once
-// The player's total points: the best points of all forty levels added up. The grid shows it,
+// The player's total points: the best points of all the levels added up. The grid shows it,
 // the trophy screen and the friends' screen upload it.
 
 #include <string>
@@ -14,7 +14,7 @@ namespace totals {
 // has a value from the first total on.
 void fillMissingLevelPoints(rt::Store& store);
 
-// The sum of the forty levels' points, each read as an integer parse. A key holding a text that
+// The sum of the levels' points, each read as an integer parse. A key holding a text that
 // begins with no whole number (the game never writes one) adds nothing: the total stays a number
 // and the stored text is left as it is.
 double sumLevelPoints(const rt::Store& store);

@@ -1,0 +1,58 @@
+#include "views/score_share.h"
+
+#include <utility>
+
+ScoreShare::ScoreShare(rt::Context& ctx, std::function<std::string()> points)
+    : srvSendFBData(ctx, scoreServer::uploadAddress(*ctx.settings)),
+      ctx_(ctx),
+      points_(std::move(points)) {
+    srvSendFBData.result.add(scope_, this, &ScoreShare::onUploadAnswer);
+}
+
+ScoreShare::~ScoreShare() = default;
+
+void ScoreShare::listenForAnswers() {
+    ctx_.social->requestResponse.add(scope_, this, &ScoreShare::onAnswer);
+}
+
+void ScoreShare::logIn() {
+    rt::Social& social = *ctx_.social;
+    listenForAnswers();
+    social.loggedIn.add(scope_, this, &ScoreShare::onLoggedIn);
+    social.requestFailed.add(scope_, this, &ScoreShare::onEnded);
+    social.loginCancelled.add(scope_, this, &ScoreShare::onEnded);
+    social.login(scoreServer::kLoginPermissions);
+}
+
+void ScoreShare::askForMe() {
+    listenForAnswers();
+    ctx_.social->requestMe();
+}
+
+void ScoreShare::stopListening() {
+    if (!ctx_.social) return;
+    ctx_.social->requestResponse.remove(this, &ScoreShare::onAnswer);
+    ctx_.social->loggedIn.remove(this, &ScoreShare::onLoggedIn);
+    ctx_.social->requestFailed.remove(this, &ScoreShare::onEnded);
+    ctx_.social->loginCancelled.remove(this, &ScoreShare::onEnded);
+}
+
+void ScoreShare::onAnswer(const rt::SocialResponse& response) {
+    answered.emit(response);
+    // An answer without a profile has nobody to upload.
+    if (response.path != "me" || response.profiles.empty()) return;
+    fbFields = scoreServer::UploadFields::from(response.profiles.front(), points_(), *ctx_.social);
+    srvSendFBData.send(fbFields.form());
+}
+
+void ScoreShare::onLoggedIn() {
+    loggedIn.emit();
+}
+
+void ScoreShare::onEnded() {
+    ended.emit();
+}
+
+void ScoreShare::onUploadAnswer(const pugi::xml_node& answer) {
+    if (scoreServer::isUploadAcknowledged(answer)) acknowledged.emit();
+}
