@@ -110,6 +110,32 @@ void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
     def_ = &LevelTable::instance().row(screens::levelOf(data));
+    layScenery();
+}
+
+// The backdrop and the ground tiles depend on nothing but the screen, so they are laid before the
+// view slides in: the level enters with its sky and ground instead of a black panel, while its
+// world, stopwatch and music still start at activation.
+void LevelView::layScenery() {
+    auto backdrop = std::make_shared<rt::Shape>();
+    backdrop->beginFill(0x000000, 1);
+    backdrop->drawRect(0, kBackdropTop, displayContentSize().w, kBackdropHeight);
+    backdrop->endFill();
+    containerbg->addChild(backdrop);
+
+    auto firstTile = std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
+    const double tileWidth = firstTile->width();
+    const int tiles = groundTileCountFor(SCREEN_HALF_WIDTH, tileWidth);
+    double tileX = 0;
+    for (int i = 0; i < tiles; ++i) {
+        auto tile = i == 0 ? firstTile : std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
+        tile->x = tileX;
+        tile->y = SCREEN_HEIGHT + kGroundTileDrop;
+        containerbg->addChild(tile);
+        tileX += tile->width();
+    }
+
+    worldUIContainer->addChild(containerbg);
 }
 
 void LevelView::init() {
@@ -145,24 +171,9 @@ void LevelView::onAddedToStage() {
     stoppuhr.tick.add(scope, this, &LevelView::stoppuhrfunction);
     stoppuhr.start();
 
+    // The scenery was laid at pre-initialisation; here it takes its place above the pieces'
+    // container, as the set-up has always stacked them.
     worldUIContainer->addChild(containerbg);
-    auto backdrop = std::make_shared<rt::Shape>();
-    backdrop->beginFill(0x000000, 1);
-    backdrop->drawRect(0, kBackdropTop, displayContentSize().w, kBackdropHeight);
-    backdrop->endFill();
-    containerbg->addChild(backdrop);
-
-    auto firstTile = std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
-    const double tileWidth = firstTile->width();
-    const int tiles = groundTileCountFor(SCREEN_HALF_WIDTH, tileWidth);
-    double tileX = 0;
-    for (int i = 0; i < tiles; ++i) {
-        auto tile = i == 0 ? firstTile : std::make_shared<rt::Clip>(level_assets::kGroundTileClip);
-        tile->x = tileX;
-        tile->y = SCREEN_HEIGHT + kGroundTileDrop;
-        containerbg->addChild(tile);
-        tileX += tile->width();
-    }
 
     curDensity = ctx.device->runtimeDpi;
     appDPI = ctx.device->applicationDpi;

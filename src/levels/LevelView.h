@@ -57,6 +57,7 @@ class LevelView : public rt::View {
 
     // ---- Set-up and frame loop ----
     void preinit();
+    void layScenery();
     void onAddedToStage();
     void check();
     void controllHomeButton_creationCompleteHandler();

@@ -128,3 +128,36 @@ TEST(Slide, ARunnerSnapshotMidSlideShowsBothScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level slides in with its sky and ground already laid: its world and stopwatch wait for the
+// slide's end, its scenery does not, so no column of the slide from the grid is black.
+TEST(Slide, ALevelSlidesInWithItsScenery) {
+    ScratchDir dir;
+    Game g;
+    g.frames(40);
+    g.ok("tap myImage");
+    int frames = 0;
+    while (!g.platform->views->inTransition() && frames++ < 300) g.frames(1);
+    g.waitMs(500);
+    ASSERT_FALSE(g.platform->views->inTransition());
+    g.ok("tap lvl1");
+    frames = 0;
+    while (!g.platform->views->inTransition() && frames++ < 300) g.frames(1);
+    ASSERT_TRUE(g.platform->views->inTransition());
+    g.waitMs(150);
+    g.ok("snapshot " + (dir / "mid.png").string());
+
+    const Png mid((dir / "mid.png").string());
+    ASSERT_EQ(cairo_surface_status(mid.s), CAIRO_STATUS_SUCCESS);
+    int blackColumns = 0;
+    for (int x = 0; x < mid.width(); ++x) {
+        bool black = true;
+        for (int y = 0; y < mid.height(); y += 8) black = black && mid.at(x, y) == 0;
+        blackColumns += black;
+    }
+    EXPECT_EQ(blackColumns, 0);
+}
+
+}  // namespace
