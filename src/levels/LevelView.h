@@ -10,9 +10,9 @@
 // (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
-// every handler it registers (its Scope). The physics container owns the world; every pointer to
-// a body or joint is cleared when the world goes (dropWorld), so a handler that runs later finds
-// nothing and does nothing.
+// every handler it registers (its Scope). Its level model owns the world, the bodies' tags and
+// every pointer to a body or joint; they are cleared when the world goes (dropWorld), so a
+// handler that runs later finds nothing and does nothing.
 
 #include <box2d/box2d.h>
 
@@ -26,6 +26,7 @@
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/level_geometry.h"
+#include "levels/level_model.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/assets.h"
 #include "runtime/clock.h"
@@ -116,20 +117,14 @@ class LevelView : public rt::View {
     int SCREEN_HALF_WIDTH = 0;
     int SCREEN_HEIGHT = 0;
 
+    // The play area: the pictures that follow the model's bodies, and the panels over them.
     std::shared_ptr<PhysicsContainer> worldUIContainer;
-    b2World* _world = nullptr;
-    b2Body* _groundBody = nullptr;
     std::unique_ptr<contactListe> contactListener;
     double curDensity = 0;
     double appDPI = 0;
     double curScaleFactor = 1;
 
     std::shared_ptr<smallbox4Gold> _smallbox10;
-    b2Body* box10 = nullptr;
-    b2Body* box12 = nullptr;
-    b2Body* box13 = nullptr;
-    b2PrismaticJoint* prismaticJoint = nullptr;
-    b2Body* drehCircle = nullptr;
     std::shared_ptr<rt::Clip> drehCircleBox;
 
     double dropClickCounter = 0;
@@ -168,8 +163,11 @@ class LevelView : public rt::View {
 
     // The scroll offset: the view's own vertical position, raised by the camera drift.
     double scrollOffset() const { return y; }
+    // The level's world and the bodies its rules name.
+    LevelModel& model() { return model_; }
+    const LevelModel& model() const { return model_; }
     // Whether the physics world still stands (it goes at the win, the loss and the teardown).
-    bool hasWorld() const { return _world != nullptr; }
+    bool hasWorld() const { return model_.world() != nullptr; }
     bool tornDown() const { return tornDown_; }
 
   private:
@@ -184,8 +182,6 @@ class LevelView : public rt::View {
     b2PrismaticJoint* makeSliderJoint(b2Body* piece, double limit, double motorSpeed);
     void bindDrop();
     b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
-    BodyTag* tag(std::string kind, rt::DisplayPtr picture);
-    static BodyTag* tagOf(const b2Body* body);
 
     void runLossBranch();
     void showLoserButtons();
@@ -203,11 +199,15 @@ class LevelView : public rt::View {
     void tearDown();
     void destroyAllBodies();
     void dropWorld();
+    // Shorthands for the model's world and the bodies the view's parts handle.
+    b2World* world() const { return model_.world(); }
+    static BodyTag* tagOf(const b2Body* body) { return LevelModel::tagOf(body); }
     void startMusic();
     void navigateAway(const NextLevel& where);
 
     const LevelDefinition* def_ = nullptr;
-    std::vector<std::unique_ptr<BodyTag>> tags_;
+    // Declared after the contact listener: the world goes before the listener it calls.
+    LevelModel model_;
     // Pieces of one kind share one texture: it is never drawn into once made, and forty copies
     // of the same art would cost memory and, when a tower falls, the time to read them all.
     std::map<std::tuple<std::string, double, double, double>, rt::BitmapPtr> pieceTextures_;

@@ -50,7 +50,7 @@ void LevelView::stoppuhrfunction() {
 
 void LevelView::geschafft_clickHandler() {
     // Only a standing level can be won; every way out stops the countdown before it tears down.
-    if (!_world) return;
+    if (!world()) return;
     const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
     const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
     const progress::WinRecord written = progress::recordWin(*ctx.store, win);
@@ -176,14 +176,11 @@ void LevelView::looseSound() {
 }
 
 void LevelView::destroyAllBodies() {
-    if (_world) worldUIContainer->destroyAllBodies();
+    model_.destroyAllBodies();
 }
 
 void LevelView::dropWorld() {
-    _world = nullptr;
-    _groundBody = nullptr;
-    box10 = box12 = box13 = drehCircle = nullptr;
-    prismaticJoint = nullptr;
+    model_.dropWorld();
 }
 
 }  // namespace kalvorin

@@ -84,11 +84,11 @@ void LevelView::hangPiece(const PieceShape& shape, PieceKind kind) {
     worldUIContainer->addChild(container);
 
     const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
-    box12 = createPieceAt(shape, left, kSpawnAbove);
-    tagOf(box12)->kind = std::string(pieceKindName(kind));
+    model_.box12 = createPieceAt(shape, left, kSpawnAbove);
+    tagOf(model_.box12)->kind = std::string(pieceKindName(kind));
 
     const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
-    prismaticJoint = makeSliderJoint(box12, limit, shape.initialMotorSpeed);
+    model_.prismaticJoint = makeSliderJoint(model_.box12, limit, shape.initialMotorSpeed);
     bindDrop();
 }
 
@@ -109,14 +109,14 @@ b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double
     const b2Vec2 anchor(float(kSliderAnchorX / PixelsInMeter),
                         float((kSliderAnchorY - scrollOffset()) / PixelsInMeter));
     b2PrismaticJointDef def;
-    def.Initialize(worldUIContainer->groundBody(), piece, anchor, kSliderAxis);
+    def.Initialize(model_.groundBody(), piece, anchor, kSliderAxis);
     def.lowerTranslation = float(-limit);
     def.upperTranslation = float(limit);
     def.enableLimit = true;
     def.enableMotor = true;
     def.maxMotorForce = float(sliderMotorForceFor(ctx.device->screenDpi));
     def.motorSpeed = float(motorSpeed);
-    return static_cast<b2PrismaticJoint*>(_world->CreateJoint(&def));
+    return static_cast<b2PrismaticJoint*>(world()->CreateJoint(&def));
 }
 
 void LevelView::bindDrop() {
@@ -128,8 +128,8 @@ b2Body* LevelView::makePieceBody(double x, double y, const b2Shape& shape, rt::D
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
-    b2Body* body = _world->CreateBody(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("piece", std::move(picture)));
+    b2Body* body = world()->CreateBody(&def);
     b2FixtureDef fixture;
     fixture.shape = &shape;
     fixture.density = kPieceDensity;
@@ -163,8 +163,8 @@ b2Body* LevelView::createStaticBox(int x, int y, int halfWidth, int halfHeight) 
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position.Set(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("staticBox", nullptr));
-    b2Body* body = _world->CreateBody(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("staticBox", nullptr));
+    b2Body* body = world()->CreateBody(&def);
     const b2PolygonShape box =
         boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
     b2FixtureDef fixture;

@@ -22,19 +22,19 @@ constexpr double kLossPanelLeft = 144;
 void LevelView::removeJoint() {
     // The controls of a torn-down level do nothing.
     if (tornDown_) return;
-    if (prismaticJoint) {
-        _world->DestroyJoint(prismaticJoint);
-        prismaticJoint = nullptr;
+    if (model_.prismaticJoint) {
+        world()->DestroyJoint(model_.prismaticJoint);
+        model_.prismaticJoint = nullptr;
     }
     dropClickCounter += 1;
     const int k = static_cast<int>(dropClickCounter);
-    if (_world && k >= 1 && k <= def_->dropsRequired - 1) addPiece(def_->pieceSequence[k - 1]);
+    if (world() && k >= 1 && k <= def_->dropsRequired - 1) addPiece(def_->pieceSequence[k - 1]);
 }
 
 void LevelView::checkCleanFloor() {
-    if (!_world || !box10) return;
-    const TowerState tower =
-        watchTower(*_world, *box10, drehCircle, *def_, static_cast<int>(dropClickCounter));
+    if (!world() || !model_.box10) return;
+    const TowerState tower = watchTower(*world(), *model_.box10, model_.drehCircle, *def_,
+                                        static_cast<int>(dropClickCounter));
     if (tower == TowerState::Fallen) runLossBranch();
 
     if (dropClickCounter >= 2 && worldUIContainer->scaleX > kDriftMinimumScale)

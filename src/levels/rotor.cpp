@@ -25,13 +25,13 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     // No picture of its own: the frame loop sets the rotor's clip separately.
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor", nullptr));
-    drehCircle = _world->CreateBody(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("rotor", nullptr));
+    model_.drehCircle = world()->CreateBody(&def);
 
     b2CircleShape hub;
     hub.m_radius = float(hubRadius / PixelsInMeter);
     fixture.shape = &hub;
-    drehCircle->CreateFixture(&fixture);
+    model_.drehCircle->CreateFixture(&fixture);
 
     for (int i = 0; i < barCount; ++i) {
         const double a = 2 * M_PI * i / barCount;
@@ -41,20 +41,20 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
             boxOf(float(barLength / (2 * PixelsInMeter)), float(barThickness / (2 * PixelsInMeter)),
                   centre, float(a));
         fixture.shape = &bar;
-        drehCircle->CreateFixture(&fixture);
+        model_.drehCircle->CreateFixture(&fixture);
     }
 
     // The motor drives the ground body's speed relative to the rotor; with the ground fixed the
     // rotor's angle falls, which turns it counter-clockwise on the screen.
     b2RevoluteJointDef joint;
-    joint.bodyA = drehCircle;
-    joint.bodyB = worldUIContainer->groundBody();
+    joint.bodyA = model_.drehCircle;
+    joint.bodyB = model_.groundBody();
     joint.localAnchorA.Set(0, 0);
     joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     joint.enableMotor = true;
     joint.maxMotorTorque = kRotorMaxTorque;
     joint.motorSpeed = float(motorSpeed);
-    _world->CreateJoint(&joint);
+    world()->CreateJoint(&joint);
 }
 
 }  // namespace kalvorin

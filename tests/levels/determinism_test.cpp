@@ -66,7 +66,7 @@ std::uint64_t hashAfterTheDrops() {
         return 0;
     }
     EXPECT_EQ(v->dropClickCounter, 6);
-    return hashOf(*v->_world);
+    return hashOf(*v->model().world());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void settle(LevelFixture& f) {
 void towerStanding(LevelFixture& f) {
     LevelView& v = f.view();
     f.dropOntoBase(50);
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
     f.placeOnBase(second, 50, 100);
     f.frames(1);
@@ -32,7 +32,7 @@ void towerStanding(LevelFixture& f) {
 // Level 2 with its first piece fallen below the loss line this frame.
 void fallen(LevelFixture& f) {
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
@@ -62,7 +62,7 @@ TEST(Leaving, ResultButtonsTearDownThenOpenTheNextLevelTheGridOrTheSameLevelAnew
             EXPECT_EQ(fresh.zeit, 0);
             EXPECT_EQ(fresh.definition().levelNumber, c.level);
             EXPECT_EQ(fresh.dropClickCounter, 0);
-            EXPECT_TRUE(fresh.prismaticJoint != nullptr);
+            EXPECT_TRUE(fresh.model().prismaticJoint != nullptr);
         }
     }
 }
@@ -89,12 +89,12 @@ TEST(Leaving, BackKeyDuringTheCountdownStopsTheLevelAndNothingIsStored) {
     EXPECT_FALSE(v.tornDown());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{});
     const double zeit = v.zeit;
-    const float x = v.box10->GetPosition().x;
+    const float x = v.model().box10->GetPosition().x;
     f.waitMs(5000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     EXPECT_TRUE(f.store.get(progress::kWinner).isNone());
     EXPECT_EQ(v.zeit, zeit);
-    EXPECT_EQ(v.box10->GetPosition().x, x);
+    EXPECT_EQ(v.model().box10->GetPosition().x, x);
     // It no longer reacts to the background either.
     f.background();
     EXPECT_FALSE(v.tornDown());
@@ -117,9 +117,9 @@ TEST(Leaving, BackgroundDuringTheCountdownTearsDownAndStoresNothing) {
     f.background();
     EXPECT_TRUE(v.tornDown());
     EXPECT_EQ(v.worldUIContainer, nullptr);
-    EXPECT_EQ(v._world, nullptr);
-    EXPECT_EQ(v.box10, nullptr);
-    EXPECT_EQ(v.box12, nullptr);
+    EXPECT_EQ(v.model().world(), nullptr);
+    EXPECT_EQ(v.model().box10, nullptr);
+    EXPECT_EQ(v.model().box12, nullptr);
     EXPECT_EQ(v._smallbox10, nullptr);
     f.waitMs(3000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());

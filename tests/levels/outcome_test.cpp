@@ -91,11 +91,11 @@ TEST(Win, FirstWinIsARecordWithItsWritesPanelLabelStarsAndButtons) {
     EXPECT_FALSE(v.stoppuhr.running());
 
     // The level is over: no world, no body or joint left to reach.
-    EXPECT_EQ(v._world, nullptr);
-    EXPECT_EQ(v.box10, nullptr);
-    EXPECT_EQ(v.box12, nullptr);
-    EXPECT_EQ(v.prismaticJoint, nullptr);
-    EXPECT_EQ(v.worldUIContainer->world().GetBodyCount(), 0);
+    EXPECT_EQ(v.model().world(), nullptr);
+    EXPECT_EQ(v.model().box10, nullptr);
+    EXPECT_EQ(v.model().box12, nullptr);
+    EXPECT_EQ(v.model().prismaticJoint, nullptr);
+    EXPECT_EQ(f.bodyCount(), 0);
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundWin"}));
     const double zeit = v.zeit;
     f.frames(120);
@@ -239,7 +239,7 @@ TEST(Win, WithTheSoundOffNothingPlays) {
 TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
@@ -256,9 +256,9 @@ TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->y, 400 - 125);
     EXPECT_FALSE(v.stoppuhr.running());
     EXPECT_FALSE(v.lostTimer.running());
-    EXPECT_EQ(v._world, nullptr);
-    EXPECT_EQ(v.box12, nullptr);
-    EXPECT_EQ(v.prismaticJoint, nullptr);
+    EXPECT_EQ(v.model().world(), nullptr);
+    EXPECT_EQ(v.model().box12, nullptr);
+    EXPECT_EQ(v.model().prismaticJoint, nullptr);
 
     // A lost level stays as it is when the application goes to the background.
     f.background();

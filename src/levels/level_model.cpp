@@ -1,0 +1,59 @@
+#include "levels/level_model.h"
+
+namespace kalvorin {
+
+namespace {
+// The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
+constexpr float kStep = 1.0f / 30.0f;
+constexpr int kVelocityIterations = 6;
+constexpr int kPositionIterations = 2;
+constexpr int kStepsPerFrame = 2;
+}  // namespace
+
+LevelModel::LevelModel() : world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    anchor_ = world_->CreateBody(&def);
+}
+
+LevelModel::~LevelModel() {
+    dropWorld();
+}
+
+void LevelModel::step() {
+    if (!world_) return;
+    for (int i = 0; i < kStepsPerFrame; ++i) {
+        world_->Step(kStep, kVelocityIterations, kPositionIterations);
+        world_->ClearForces();
+    }
+}
+
+BodyTag* LevelModel::tag(std::string kind, rt::DisplayPtr picture) {
+    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind), std::move(picture)}));
+    return tags_.back().get();
+}
+
+BodyTag* LevelModel::tagOf(const b2Body* body) {
+    // Box2D offers the user data of a non-const body only; reading it changes nothing.
+    return reinterpret_cast<BodyTag*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+void LevelModel::destroyAllBodies() {
+    if (!world_) return;
+    // The successor is taken before each body goes.
+    for (b2Body* b = world_->GetBodyList(); b;) {
+        b2Body* next = b->GetNext();
+        world_->DestroyBody(b);
+        b = next;
+    }
+    anchor_ = nullptr;
+}
+
+void LevelModel::dropWorld() {
+    _groundBody = box10 = box12 = box13 = drehCircle = nullptr;
+    prismaticJoint = nullptr;
+    anchor_ = nullptr;
+    world_.reset();
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,65 @@
+#pragma once
+// The level's physical world apart from its screen: the Box2D world, the bodies the level made
+// with their tags, and the bodies and joints the rules name. It draws nothing and plays nothing;
+// the screen steps it once a frame and moves its pictures after the bodies.
+//
+// Ownership: the model owns the world and the tags. Dropping the world (at the win, the loss and
+// the teardown) or destroying the model ends every body and joint and clears every pointer to
+// them, so a handler that runs later finds nothing and does nothing. The tags outlive the world,
+// so no body ever points at a tag that has gone.
+
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levels/body_tag.h"
+
+namespace kalvorin {
+
+class LevelModel {
+  public:
+    LevelModel();
+    ~LevelModel();
+    LevelModel(const LevelModel&) = delete;
+    LevelModel& operator=(const LevelModel&) = delete;
+
+    // The world while the level stands; null once it has been dropped.
+    b2World* world() const { return world_.get(); }
+    // The world's own fixed body without fixtures, to which slider and rotor joints attach. It is
+    // the first body made, so it stays the oldest in the world's newest-first body list.
+    b2Body* groundBody() const { return anchor_; }
+
+    // One display frame of physics: two steps of 1/30 s.
+    void step();
+
+    // A new tag for a body about to be made; the model keeps it for its whole life.
+    BodyTag* tag(std::string kind, rt::DisplayPtr picture);
+    static BodyTag* tagOf(const b2Body* body);
+
+    // Destroys every body, the fixed one included, and with them every joint. The world stays,
+    // empty.
+    void destroyAllBodies();
+    // Ends the world with whatever is still in it and forgets every body and joint.
+    void dropWorld();
+
+    // The bodies and the joint the rules name.
+    b2Body* _groundBody = nullptr;               // the ground strip
+    b2Body* box10 = nullptr;                     // the base block
+    b2Body* box12 = nullptr;                     // the hanging piece (an L piece's square)
+    b2Body* box13 = nullptr;                     // an L piece's bar
+    b2PrismaticJoint* prismaticJoint = nullptr;  // the slider, while a piece hangs
+    b2Body* drehCircle = nullptr;                // level 10's turning bar
+
+    // Gravity pulls down the screen (world y grows downwards like screen y).
+    static constexpr float kGravity = 10.0f;
+
+  private:
+    // Declared before the world: the world goes first.
+    std::vector<std::unique_ptr<BodyTag>> tags_;
+    std::unique_ptr<b2World> world_;
+    b2Body* anchor_ = nullptr;
+};
+
+}  // namespace kalvorin
