@@ -58,7 +58,8 @@ struct LevelScreen {
                                   0);
             if (row == 0) hanging->SetType(b2_staticBody);
         }
-        v.dropClickCounter = 1;  // the tower watch runs; nothing freezes or counts down at 1
+        v.model().dropClickCounter =
+            1;  // the tower watch runs; nothing freezes or counts down at 1
     }
 
     // One display frame of the level's logic, every piece kept awake.

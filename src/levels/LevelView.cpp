@@ -103,6 +103,7 @@ void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
     def_ = &LevelTable::instance().row(screens::levelOf(data));
+    model_.setLevel(*def_, SCREEN_HALF_WIDTH);
 }
 
 void LevelView::init() {
@@ -208,17 +209,9 @@ void LevelView::controllHomeButton_creationCompleteHandler() {
 
 void LevelView::update() {
     if (!world()) return;
-    if (dropClickCounter > 0) checkCleanFloor();
+    if (model_.dropClickCounter > 0) checkCleanFloor();
 
-    if (model_.prismaticJoint) {
-        const double pieceX = model_.box12->GetPosition().x * PixelsInMeter;
-        const SliderTurn turn = sliderTurnAt(pieceX, SCREEN_HALF_WIDTH);
-        if (turn != SliderTurn::Keep) {
-            const SweepTier& tier = sweepTierAt(*def_, static_cast<int>(dropClickCounter));
-            model_.prismaticJoint->SetMotorSpeed(
-                float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
-        }
-    }
+    model_.turnSlider();
 
     if (model_.drehCircle && drehCircleBox) {
         drehCircleBox->x = model_.drehCircle->GetPosition().x * PixelsInMeter;
@@ -255,7 +248,7 @@ rt::Size LevelView::displayContentSize() const {
 void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
-    json.field("drops", dropClickCounter);
+    json.field("drops", model_.dropClickCounter);
     json.field("stopwatch", zeit);
     json.field("scroll", scrollOffset());
     json.field("hanging", model_.prismaticJoint != nullptr);

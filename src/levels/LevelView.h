@@ -127,7 +127,6 @@ class LevelView : public rt::View {
     std::shared_ptr<smallbox4Gold> _smallbox10;
     std::shared_ptr<rt::Clip> drehCircleBox;
 
-    double dropClickCounter = 0;
     int numEnterPoints = 0;
     double zeit = 0;
 

@@ -5,7 +5,6 @@
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
-#include "levels/tower_watch.h"
 #include "runtime/context.h"
 
 namespace kalvorin {
@@ -22,23 +21,16 @@ constexpr double kLossPanelLeft = 144;
 void LevelView::removeJoint() {
     // The controls of a torn-down level do nothing.
     if (tornDown_) return;
-    if (model_.prismaticJoint) {
-        world()->DestroyJoint(model_.prismaticJoint);
-        model_.prismaticJoint = nullptr;
-    }
-    dropClickCounter += 1;
-    const int k = static_cast<int>(dropClickCounter);
-    if (world() && k >= 1 && k <= def_->dropsRequired - 1) addPiece(def_->pieceSequence[k - 1]);
+    if (const std::optional<PieceKind> next = model_.removeJoint()) addPiece(*next);
 }
 
 void LevelView::checkCleanFloor() {
-    if (!world() || !model_.box10) return;
-    const TowerState tower = watchTower(*world(), *model_.box10, model_.drehCircle, *def_,
-                                        static_cast<int>(dropClickCounter));
+    if (!hasWorld() || !model_.box10) return;
+    const TowerState tower = model_.checkCleanFloor();
     if (tower == TowerState::Fallen) runLossBranch();
 
-    if (dropClickCounter >= 2 && worldUIContainer->scaleX > kDriftMinimumScale)
-        y += driftSpeedAt(*def_, static_cast<int>(dropClickCounter));
+    if (model_.drifting() && worldUIContainer->scaleX > kDriftMinimumScale)
+        y += model_.driftSpeed();
 
     if (tower == TowerState::Complete) {
         img1->setPicture(level_assets::kLampRunning);

@@ -1,5 +1,8 @@
 #include "levels/level_model.h"
 
+#include "levels/level_geometry.h"
+#include "levels/level_rules.h"
+
 namespace kalvorin {
 
 namespace {
@@ -20,12 +23,47 @@ LevelModel::~LevelModel() {
     dropWorld();
 }
 
+void LevelModel::setLevel(const LevelDefinition& def, int screenHalfWidth) {
+    def_ = &def;
+    screenHalfWidth_ = screenHalfWidth;
+}
+
 void LevelModel::step() {
     if (!world_) return;
     for (int i = 0; i < kStepsPerFrame; ++i) {
         world_->Step(kStep, kVelocityIterations, kPositionIterations);
         world_->ClearForces();
     }
+}
+
+void LevelModel::turnSlider() {
+    if (!prismaticJoint) return;
+    const double pieceX = box12->GetPosition().x * PixelsInMeter;
+    const SliderTurn turn = sliderTurnAt(pieceX, screenHalfWidth_);
+    if (turn == SliderTurn::Keep) return;
+    const SweepTier& tier = sweepTierAt(*def_, drops());
+    prismaticJoint->SetMotorSpeed(
+        float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
+}
+
+std::optional<PieceKind> LevelModel::removeJoint() {
+    if (prismaticJoint) {
+        world_->DestroyJoint(prismaticJoint);
+        prismaticJoint = nullptr;
+    }
+    dropClickCounter += 1;
+    const int k = drops();
+    if (world_ && k >= 1 && k <= def_->dropsRequired - 1) return def_->pieceSequence[k - 1];
+    return std::nullopt;
+}
+
+TowerState LevelModel::checkCleanFloor() {
+    if (!world_ || !box10) return TowerState::Standing;
+    return watchTower(*world_, *box10, drehCircle, *def_, drops());
+}
+
+double LevelModel::driftSpeed() const {
+    return driftSpeedAt(*def_, drops());
 }
 
 BodyTag* LevelModel::tag(std::string kind, rt::DisplayPtr picture) {

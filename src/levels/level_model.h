@@ -11,10 +11,13 @@
 #include <box2d/box2d.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "levels/body_tag.h"
+#include "levels/defs/level_definition.h"
+#include "levels/tower_watch.h"
 
 namespace kalvorin {
 
@@ -31,8 +34,28 @@ class LevelModel {
     // the first body made, so it stays the oldest in the world's newest-first body list.
     b2Body* groundBody() const { return anchor_; }
 
+    // The row being played and the screen's half width, about which the slider turns. Set once,
+    // before the first piece hangs.
+    void setLevel(const LevelDefinition& def, int screenHalfWidth);
+
     // One display frame of physics: two steps of 1/30 s.
     void step();
+
+    // ---- The slider and the drop ----
+    // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
+    // for the drops made so far.
+    void turnSlider();
+    // The drop: releases the hanging piece from the slider and counts it. Returns the kind of the
+    // next piece to hang, while the level stands and drops remain.
+    std::optional<PieceKind> removeJoint();
+    int drops() const { return static_cast<int>(dropClickCounter); }
+
+    // ---- The tower watch ----
+    // One look at the tower after a frame's steps (see watchTower), from the first drop on.
+    TowerState checkCleanFloor();
+    // How far the camera drifts up this frame: from the second drop on, at the level's speed.
+    bool drifting() const { return dropClickCounter >= 2; }
+    double driftSpeed() const;
 
     // A new tag for a body about to be made; the model keeps it for its whole life.
     BodyTag* tag(std::string kind, rt::DisplayPtr picture);
@@ -51,11 +74,14 @@ class LevelModel {
     b2Body* box13 = nullptr;                     // an L piece's bar
     b2PrismaticJoint* prismaticJoint = nullptr;  // the slider, while a piece hangs
     b2Body* drehCircle = nullptr;                // level 10's turning bar
+    double dropClickCounter = 0;                 // the drops made
 
     // Gravity pulls down the screen (world y grows downwards like screen y).
     static constexpr float kGravity = 10.0f;
 
   private:
+    const LevelDefinition* def_ = nullptr;
+    int screenHalfWidth_ = 0;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;
     std::unique_ptr<b2World> world_;

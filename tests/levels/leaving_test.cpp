@@ -61,7 +61,7 @@ TEST(Leaving, ResultButtonsTearDownThenOpenTheNextLevelTheGridOrTheSameLevelAnew
             EXPECT_FALSE(fresh.tornDown());
             EXPECT_EQ(fresh.zeit, 0);
             EXPECT_EQ(fresh.definition().levelNumber, c.level);
-            EXPECT_EQ(fresh.dropClickCounter, 0);
+            EXPECT_EQ(fresh.model().dropClickCounter, 0);
             EXPECT_TRUE(fresh.model().prismaticJoint != nullptr);
         }
     }
@@ -126,7 +126,7 @@ TEST(Leaving, BackgroundDuringTheCountdownTearsDownAndStoresNothing) {
     // The controls left on the screen do nothing.
     EXPECT_TRUE(f.tap("drop"));
     EXPECT_TRUE(f.tap("calloutB"));
-    EXPECT_EQ(v.dropClickCounter, 2);
+    EXPECT_EQ(v.model().dropClickCounter, 2);
     EXPECT_FALSE(v.myCallout->isOpen());
 }
 
@@ -181,7 +181,7 @@ TEST(SettingsCallout, ATapOnThePlayAreaClosesItAndTheLevelGoesOnWhileOpen) {
     LevelView& v = f.view();
     ASSERT_TRUE(f.tap("calloutB"));
     f.tapDrop();  // not modal: the drop still works and leaves the callout open
-    EXPECT_EQ(v.dropClickCounter, 1);
+    EXPECT_EQ(v.model().dropClickCounter, 1);
     EXPECT_TRUE(v.myCallout->isOpen());
     bool took = false;
     f.platform.clock.dispatch([&] { took = f.platform.stage.tap({240, 300}); });

@@ -130,7 +130,7 @@ TEST(LevelSetUp, LeftwardAndRightwardSpeedsComeFromTheTierOfTheDropCount) {
     const kalvorin::SweepTier tier = row->sweepSpeeds[1];
     LevelFixture f(row->levelNumber);
     LevelView& v = f.view();
-    v.dropClickCounter = tier.firstCount;  // as if that many drops had been made
+    v.model().dropClickCounter = tier.firstCount;  // as if that many drops had been made
     f.frames(1);
     EXPECT_FLOAT_EQ(slider(v)->GetMotorSpeed(), float(tier.rightward));
     LevelFixture::place(v.model().box12, v.SCREEN_HALF_WIDTH + 60,
@@ -195,7 +195,7 @@ TEST(BodyFactories, ADropBoundByTenPiecesStillDropsOnce) {
     f.tapDrop();
     f.tapDrop();
     f.tapDrop();
-    EXPECT_EQ(v.dropClickCounter, 3);
+    EXPECT_EQ(v.model().dropClickCounter, 3);
     EXPECT_EQ(v.drop->click.size(), 1u);
     EXPECT_EQ(v.container->numChildren(), 4u);
 }

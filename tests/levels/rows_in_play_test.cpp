@@ -23,12 +23,12 @@ void dropAndPark(LevelFixture& f) {
     b2Body* piece = v.model().prismaticJoint ? v.model().box12 : nullptr;
     f.tapDrop();
     if (!piece) return;
-    LevelFixture::place(piece, -3000 - 300 * v.dropClickCounter, 0);
+    LevelFixture::place(piece, -3000 - 300 * v.model().dropClickCounter, 0);
     piece->SetType(b2_staticBody);
 }
 
 void dropUntil(LevelFixture& f, int count) {
-    while (f.view().dropClickCounter < count) dropAndPark(f);
+    while (f.view().model().dropClickCounter < count) dropAndPark(f);
 }
 
 bool lossDetected(LevelView& v) {

@@ -55,7 +55,7 @@ TEST(SweepTiers, EachCountSweepsWithItsTiersLeftwardAndRightwardSpeeds) {
         if (!f || f->view().definition().levelNumber != c.level)
             f = std::make_unique<LevelFixture>(c.level);
         LevelView& v = f->view();
-        while (v.dropClickCounter < c.dropCount) f->dropAndPark();
+        while (v.model().dropClickCounter < c.dropCount) f->dropAndPark();
         ASSERT_NE(v.model().prismaticJoint, nullptr)
             << "level " << c.level << ", count " << c.dropCount;
 
@@ -125,9 +125,9 @@ TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
     for (const Case& c : cases) {
         LevelFixture f(40);
         LevelView& v = f.view();
-        while (v.dropClickCounter < c.driftCount) f.dropAndPark();
+        while (v.model().dropClickCounter < c.driftCount) f.dropAndPark();
         f.frames(c.driftFrames);
-        while (v.dropClickCounter < c.dropCount) f.dropAndPark();
+        while (v.model().dropClickCounter < c.dropCount) f.dropAndPark();
         ASSERT_EQ(v.definition().pieceSequence[c.dropCount - 1], c.kind);
         ASSERT_GT(v.scrollOffset(), 1500) << "drop count " << c.dropCount;
 

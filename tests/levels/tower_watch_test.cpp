@@ -181,12 +181,12 @@ TEST(CameraDrift, OnlyInsideARangeFromTheSecondDropAndWhileThePlayAreaIsNotShrun
         double perFrame;
     };
     for (const Step s : {Step{6, 0.7}, Step{14, 0.7}, Step{15, 0.9}, Step{20, 0.9}, Step{21, 0}}) {
-        while (v.dropClickCounter < s.count) f.tapDrop();
+        while (v.model().dropClickCounter < s.count) f.tapDrop();
         const double before = v.y;
         f.frames(4);
         EXPECT_NEAR(v.y - before, 4 * s.perFrame, 1e-9) << "drop count " << s.count;
     }
-    v.dropClickCounter = 10;
+    v.model().dropClickCounter = 10;
     v.worldUIContainer->scaleX = 0.8;
     const double before = v.y;
     f.frames(3);
@@ -203,7 +203,7 @@ TEST(WinCountdown, PressesAfterTheLastPieceNeitherRestartNorDelayIt) {
     f.waitMs(1000);
     f.tapDrop();
     f.tapDrop();
-    EXPECT_EQ(v.dropClickCounter, 3);
+    EXPECT_EQ(v.model().dropClickCounter, 3);
     EXPECT_TRUE(v.model().box12 != nullptr &&
                 v.model().prismaticJoint == nullptr);  // nothing hangs any more
     f.waitMs(started + 1999 - f.platform.clock.nowMs());
