@@ -23,9 +23,6 @@ namespace kalvorin {
 
 namespace {
 
-constexpr double kStopwatchMs = 1000;
-constexpr double kCountdownMs = 2000;
-
 // The ground strip's height above the bottom of the screen; the base block stands on it.
 constexpr double kGroundStripHeight = 115;
 // The ground tiles hang from 10 px below the bottom of the screen.
@@ -44,11 +41,7 @@ constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 }  // namespace
 
-LevelView::LevelView(rt::Context& context)
-    : rt::View(context),
-      stoppuhr(*context.clock, kStopwatchMs),
-      successTimer(*context.clock, kCountdownMs),
-      lostTimer(*context.clock, kCountdownMs) {
+LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.clock) {
     backgroundColor = 0x000000;
 
     // The layout: the play area fills the view; the two buttons lie above it.
@@ -66,6 +59,8 @@ LevelView::LevelView(rt::Context& context)
     myCallout = std::make_shared<MyCallout>(ctx);
     myCallout->chosen.add(scope, this, &LevelView::settingsChosen);
     contactListener = std::make_unique<contactListe>(ctx);
+    model_.won.add(scope, this, &LevelView::showWin);
+    model_.lost.add(scope, this, &LevelView::lost);
     // The result text stands on the light card of the result panels.
     lbl1->font = rt::FontRole::Display;
     lbl1->fontSize = 24;
@@ -135,8 +130,7 @@ void LevelView::onAddedToStage() {
     img1->setPicture(level_assets::kLampFail);
     _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
     erfolg();
-    stoppuhr.tick.add(scope, this, &LevelView::stoppuhrfunction);
-    stoppuhr.start();
+    model_.startStopwatch();
 
     worldUIContainer->addChild(containerbg);
     auto backdrop = std::make_shared<rt::Shape>();
@@ -249,7 +243,7 @@ void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
     json.field("drops", model_.dropClickCounter);
-    json.field("stopwatch", zeit);
+    json.field("stopwatch", model_.zeit);
     json.field("scroll", scrollOffset());
     json.field("hanging", model_.prismaticJoint != nullptr);
     json.field("lamp", img1->picture());

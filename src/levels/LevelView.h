@@ -1,13 +1,15 @@
 #pragma once
-// The level screen: one level's physics world, slider, drop, tower watch, win and loss, and the
-// ways out. It plays whatever row of the level table it was pushed for (the push's data is the
-// level number) and is never resumed: every visit builds a new LevelView.
+// The level screen: it steps its level model (level_model.h: the world, the slider, the tower
+// watch, the stopwatch and the countdowns) once a frame and shows it: the pictures that follow
+// the bodies, the panels, the buttons, the sounds, the ways out, and the one call that records a
+// win. It plays whatever row of the level table it was pushed for (the push's data is the level
+// number) and is never resumed: every visit builds a new LevelView.
 //
 // Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
-// factories (LevelView_pieces.cpp), drop and tower watch (LevelView_tower.cpp), win and loss
-// (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), instruction pages and the finish
-// overlay (LevelView_overlay.cpp), and the level-specific rotor (rotor.cpp) and L pieces
-// (l_pieces.cpp).
+// factories (LevelView_pieces.cpp), the drop button and what the tower watch shows
+// (LevelView_tower.cpp), win and loss shown (LevelView_outcome.cpp), leaving
+// (LevelView_leaving.cpp), instruction pages and the finish overlay (LevelView_overlay.cpp), and
+// the level-specific rotor (rotor.cpp) and L pieces (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
 // every handler it registers (its Scope). Its level model owns the world, the bodies' tags and
@@ -89,8 +91,8 @@ class LevelView : public rt::View {
     void checkCleanFloor();
 
     // ---- Win and loss ----
-    void stoppuhrfunction();
-    void geschafft_clickHandler();
+    // The model's outcome: the win recorded and shown, the loss counted and shown.
+    void showWin(const progress::Win& win);
     void lost();
     void gewonnen();
     void looseSound();
@@ -128,7 +130,6 @@ class LevelView : public rt::View {
     std::shared_ptr<rt::Clip> drehCircleBox;
 
     int numEnterPoints = 0;
-    double zeit = 0;
 
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
     std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
@@ -147,10 +148,6 @@ class LevelView : public rt::View {
     std::shared_ptr<rt::Shape> squareInstr = std::make_shared<rt::Shape>();
     std::shared_ptr<rt::Image> img11 = std::make_shared<rt::Image>();
     std::shared_ptr<rt::Image> img22 = std::make_shared<rt::Image>();
-
-    rt::Timer stoppuhr;
-    rt::Timer successTimer;
-    rt::Timer lostTimer;
 
     std::unique_ptr<rt::SoundChannel> sndChannel;   // level music
     std::unique_ptr<rt::SoundChannel> sndChannel2;  // loss sound

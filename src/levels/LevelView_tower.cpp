@@ -1,9 +1,8 @@
-// The drop and the tower watch: releasing the hanging piece, the loss line, the freeze rule, the
-// camera drift and the start of the win countdown.
+// The drop button and what the tower watch shows: the next piece hung after a drop, the camera
+// drift, the loss panel and the lamp of the running win countdown.
 
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
 #include "runtime/context.h"
 
@@ -34,13 +33,10 @@ void LevelView::checkCleanFloor() {
 
     if (tower == TowerState::Complete) {
         img1->setPicture(level_assets::kLampRunning);
-        successTimer.tick.add(scope, this, &LevelView::geschafft_clickHandler);
-        successTimer.start();
     }
 }
 
 void LevelView::runLossBranch() {
-    successTimer.stop();
     img1->setPicture(level_assets::kLampFail);
 
     worldUIContainer->addChild(containerEndResult);
@@ -53,8 +49,6 @@ void LevelView::runLossBranch() {
     worldUIContainer->addChild(img2);
 
     calloutB->visible = false;
-    lostTimer.tick.add(scope, this, &LevelView::lost);
-    lostTimer.start();
     // The frame under way still finishes; no later frame runs.
     ctx.clock->frame.remove(this, &LevelView::update);
     looseSound();

@@ -2,10 +2,13 @@
 
 #include "levels/level_geometry.h"
 #include "levels/level_rules.h"
+#include "runtime/platform.h"
 
 namespace kalvorin {
 
 namespace {
+constexpr double kStopwatchMs = 1000;
+constexpr double kCountdownMs = 2000;
 // The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
 constexpr float kStep = 1.0f / 30.0f;
 constexpr int kVelocityIterations = 6;
@@ -13,7 +16,11 @@ constexpr int kPositionIterations = 2;
 constexpr int kStepsPerFrame = 2;
 }  // namespace
 
-LevelModel::LevelModel() : world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
+LevelModel::LevelModel(rt::Clock& clock)
+    : stoppuhr(clock, kStopwatchMs),
+      successTimer(clock, kCountdownMs),
+      lostTimer(clock, kCountdownMs),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
     b2BodyDef def;
     def.type = b2_staticBody;
     anchor_ = world_->CreateBody(&def);
@@ -59,7 +66,54 @@ std::optional<PieceKind> LevelModel::removeJoint() {
 
 TowerState LevelModel::checkCleanFloor() {
     if (!world_ || !box10) return TowerState::Standing;
-    return watchTower(*world_, *box10, drehCircle, *def_, drops());
+    const TowerState tower = watchTower(*world_, *box10, drehCircle, *def_, drops());
+    if (tower == TowerState::Fallen) {
+        successTimer.stop();
+        lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
+        lostTimer.start();
+    } else if (tower == TowerState::Complete) {
+        successTimer.tick.add(scope_, this, &LevelModel::geschafft_clickHandler);
+        successTimer.start();
+    }
+    return tower;
+}
+
+void LevelModel::startStopwatch() {
+    stoppuhr.tick.add(scope_, this, &LevelModel::stoppuhrfunction);
+    stoppuhr.start();
+}
+
+void LevelModel::stoppuhrfunction() {
+    zeit += 1;
+}
+
+void LevelModel::geschafft_clickHandler() {
+    // Only a standing level can be won; every way out stops the countdown before it tears down.
+    if (!world_) return;
+    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
+    const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
+    successTimer.stop();
+    stoppuhr.stop();
+    destroyAllBodies();
+    dropWorld();
+    won.emit(win);
+}
+
+void LevelModel::lossDelayOver() {
+    destroyAllBodies();
+    dropWorld();
+    successTimer.tick.remove(this, &LevelModel::geschafft_clickHandler);
+    successTimer.stop();
+    lostTimer.tick.remove(this, &LevelModel::lossDelayOver);
+    lostTimer.stop();
+    stoppuhr.stop();
+    lost.emit();
+}
+
+void LevelModel::stopTimers(bool stopLossDelay) {
+    stoppuhr.stop();
+    successTimer.stop();
+    if (stopLossDelay) lostTimer.stop();
 }
 
 double LevelModel::driftSpeed() const {

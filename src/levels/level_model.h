@@ -1,12 +1,14 @@
 #pragma once
-// The level's physical world apart from its screen: the Box2D world, the bodies the level made
-// with their tags, and the bodies and joints the rules name. It draws nothing and plays nothing;
-// the screen steps it once a frame and moves its pictures after the bodies.
+// The level's rules and physical world apart from its screen: the Box2D world, the bodies the
+// level made with their tags, the bodies and joints the rules name, the slider, the tower watch,
+// the stopwatch, the win countdown and the loss delay. It draws nothing and plays nothing; the
+// screen steps it once a frame, moves its pictures after the bodies and shows the outcome the
+// model reports through `won` and `lost`.
 //
-// Ownership: the model owns the world and the tags. Dropping the world (at the win, the loss and
-// the teardown) or destroying the model ends every body and joint and clears every pointer to
-// them, so a handler that runs later finds nothing and does nothing. The tags outlive the world,
-// so no body ever points at a tag that has gone.
+// Ownership: the model owns the world, the tags, its timers and their registrations. Dropping the
+// world (at the win, the loss and the teardown) or destroying the model ends every body and joint
+// and clears every pointer to them, so a handler that runs later finds nothing and does nothing.
+// The tags outlive the world, so no body ever points at a tag that has gone.
 
 #include <box2d/box2d.h>
 
@@ -15,15 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "game/win_record.h"
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/tower_watch.h"
+#include "runtime/clock.h"
+#include "runtime/events.h"
 
 namespace kalvorin {
 
 class LevelModel {
   public:
-    LevelModel();
+    explicit LevelModel(rt::Clock& clock);
     ~LevelModel();
     LevelModel(const LevelModel&) = delete;
     LevelModel& operator=(const LevelModel&) = delete;
@@ -51,7 +56,9 @@ class LevelModel {
     int drops() const { return static_cast<int>(dropClickCounter); }
 
     // ---- The tower watch ----
-    // One look at the tower after a frame's steps (see watchTower), from the first drop on.
+    // One look at the tower after a frame's steps (see watchTower), from the first drop on. A
+    // fallen tower stops the win countdown and starts the loss delay; a complete one starts the
+    // win countdown (again and again while it stays complete: a running countdown runs on).
     TowerState checkCleanFloor();
     // How far the camera drifts up this frame: from the second drop on, at the level's speed.
     bool drifting() const { return dropClickCounter >= 2; }
@@ -66,6 +73,27 @@ class LevelModel {
     void destroyAllBodies();
     // Ends the world with whatever is still in it and forgets every body and joint.
     void dropWorld();
+
+    // ---- The stopwatch and the outcome ----
+    // Starts the stopwatch, which counts the level's whole seconds in `zeit`.
+    void startStopwatch();
+    void stoppuhrfunction();
+    // The end of the win countdown: the win, with its time, points and stars, reported through
+    // `won` once the world has gone. A level whose world has gone can no longer be won.
+    void geschafft_clickHandler();
+    // The end of the loss delay: the world goes and `lost` is reported.
+    void lossDelayOver();
+    // Stops the stopwatch and the win countdown, and the loss delay unless a fall detected just
+    // before must still complete.
+    void stopTimers(bool stopLossDelay);
+
+    rt::Signal<const progress::Win&> won;
+    rt::Signal<> lost;
+
+    rt::Timer stoppuhr;
+    rt::Timer successTimer;
+    rt::Timer lostTimer;
+    double zeit = 0;  // the stopwatch, s
 
     // The bodies and the joint the rules name.
     b2Body* _groundBody = nullptr;               // the ground strip
@@ -82,6 +110,7 @@ class LevelModel {
   private:
     const LevelDefinition* def_ = nullptr;
     int screenHalfWidth_ = 0;
+    rt::Scope scope_;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;
     std::unique_ptr<b2World> world_;

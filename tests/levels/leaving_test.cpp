@@ -26,7 +26,7 @@ void towerStanding(LevelFixture& f) {
     f.tapDrop();
     f.placeOnBase(second, 50, 100);
     f.frames(1);
-    ASSERT_TRUE(v.successTimer.running());
+    ASSERT_TRUE(v.model().successTimer.running());
 }
 
 // Level 2 with its first piece fallen below the loss line this frame.
@@ -36,7 +36,7 @@ void fallen(LevelFixture& f) {
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
-    ASSERT_TRUE(v.lostTimer.running());
+    ASSERT_TRUE(v.model().lostTimer.running());
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST(Leaving, ResultButtonsTearDownThenOpenTheNextLevelTheGridOrTheSameLevelAnew
         if (c.view == "LevelView") {
             LevelView& fresh = f.view();
             EXPECT_FALSE(fresh.tornDown());
-            EXPECT_EQ(fresh.zeit, 0);
+            EXPECT_EQ(fresh.model().zeit, 0);
             EXPECT_EQ(fresh.definition().levelNumber, c.level);
             EXPECT_EQ(fresh.model().dropClickCounter, 0);
             EXPECT_TRUE(fresh.model().prismaticJoint != nullptr);
@@ -84,16 +84,16 @@ TEST(Leaving, BackKeyDuringTheCountdownStopsTheLevelAndNothingIsStored) {
     LevelView& v = f.view();
     f.soundsStarted();
     f.backKey();
-    EXPECT_FALSE(v.successTimer.running());
-    EXPECT_FALSE(v.stoppuhr.running());
+    EXPECT_FALSE(v.model().successTimer.running());
+    EXPECT_FALSE(v.model().stoppuhr.running());
     EXPECT_FALSE(v.tornDown());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{});
-    const double zeit = v.zeit;
+    const double zeit = v.model().zeit;
     const float x = v.model().box10->GetPosition().x;
     f.waitMs(5000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     EXPECT_TRUE(f.store.get(progress::kWinner).isNone());
-    EXPECT_EQ(v.zeit, zeit);
+    EXPECT_EQ(v.model().zeit, zeit);
     EXPECT_EQ(v.model().box10->GetPosition().x, x);
     // It no longer reacts to the background either.
     f.background();

@@ -236,12 +236,12 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     f.frames(30);
     EXPECT_NEAR(bar->GetPosition().x * 30, 140, 0.5);
     EXPECT_NEAR(bar->GetPosition().y * 30, 470, 0.5);
-    ASSERT_FALSE(v.lostTimer.running());
+    ASSERT_FALSE(v.model().lostTimer.running());
 
     // Only the bar can still set off the loss.
     LevelFixture::place(bar, 140, 720);
     f.frames(1);
-    EXPECT_TRUE(v.lostTimer.running());
+    EXPECT_TRUE(v.model().lostTimer.running());
 }
 
 TEST(Rotor, BuiltBeforeTheBaseBlockAndTurnedCounterClockwiseByItsMotor) {

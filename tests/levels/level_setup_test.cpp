@@ -66,7 +66,7 @@ TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
     EXPECT_EQ(v.img1->picture(), "levelFail");
     EXPECT_DOUBLE_EQ(v.img1->x, 240 - 25);
     EXPECT_DOUBLE_EQ(v.img1->y, 635.5 - 6);
-    EXPECT_TRUE(v.stoppuhr.running());
+    EXPECT_TRUE(v.model().stoppuhr.running());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{"musicLevel"});
 }
 

@@ -32,7 +32,7 @@ void dropUntil(LevelFixture& f, int count) {
 }
 
 bool lossDetected(LevelView& v) {
-    return v.lostTimer.running();
+    return v.model().lostTimer.running();
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         LevelFixture f(c.level);
         LevelView& v = f.view();
         dropUntil(f, v.definition().dropsRequired);
-        f.frames(1);  // the countdown starts
-        v.zeit = 30;  // two stopwatch ticks fall inside the countdown
+        f.frames(1);          // the countdown starts
+        v.model().zeit = 30;  // two stopwatch ticks fall inside the countdown
         rt::seedRandom(seed);
         f.waitMs(2000);
         ASSERT_NE(v.lbl1, nullptr) << "level " << c.level << " was not won";

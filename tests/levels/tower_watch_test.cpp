@@ -14,7 +14,7 @@ namespace {
 constexpr double kBoxHalf = 50;
 
 bool lossDetected(LevelView& v) {
-    return v.lostTimer.running();
+    return v.model().lostTimer.running();
 }
 
 const rt::Shape::Command& onlyRect(const rt::Group& holder) {
@@ -67,7 +67,7 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     EXPECT_DOUBLE_EQ(v.img2->y, 400 - 12);
     EXPECT_FALSE(v.calloutB->visible);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_TRUE(v.stoppuhr.running());  // the stopwatch runs on until the buttons appear
+    EXPECT_TRUE(v.model().stoppuhr.running());  // the stopwatch runs on until the buttons appear
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundLose"}));
 }
 
@@ -100,11 +100,11 @@ TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
     b2Body* piece = v.model().box12;
     f.dropOntoBase(kBoxHalf);
     f.frames(1);
-    ASSERT_TRUE(v.successTimer.running());
+    ASSERT_TRUE(v.model().successTimer.running());
     EXPECT_EQ(v.img1->picture(), "timerRunning");
     LevelFixture::place(piece, 240, 700);
     f.frames(1);
-    EXPECT_FALSE(v.successTimer.running());
+    EXPECT_FALSE(v.model().successTimer.running());
     EXPECT_EQ(v.img1->picture(), "levelFail");
     f.waitMs(2500);
     EXPECT_TRUE(f.store.get(progress::lvl(1)).isNone());
@@ -120,7 +120,7 @@ TEST(LossLine, AFallInTheFrameTheLastPieceComesDownStartsNoCountdown) {
     LevelFixture::place(piece, 240, 650);
     f.frames(1);
     EXPECT_TRUE(lossDetected(v));
-    EXPECT_FALSE(v.successTimer.running());
+    EXPECT_FALSE(v.model().successTimer.running());
 }
 
 TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
