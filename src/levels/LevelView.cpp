@@ -10,7 +10,6 @@
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
-#include "levels/polygon_check.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
@@ -102,23 +101,7 @@ void LevelView::preinit() {
 }
 
 void LevelView::init() {
-    model_.groundBody()->GetUserData().pointer =
-        reinterpret_cast<uintptr_t>(model_.tag("worldGround", nullptr));
-
-    // The ground strip: static, its top edge 115 px above the bottom of the screen, reaching
-    // about a screen width past the left edge and 30 px past the right one.
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(1.0f, float(SCREEN_HEIGHT) / PixelsInMeter);
-    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("groundStrip", nullptr));
-    model_._groundBody = world()->CreateBody(&def);
-    const b2PolygonShape strip = boxOf(float(2.0 * SCREEN_HALF_WIDTH / PixelsInMeter),
-                                       float(kGroundStripHeight / PixelsInMeter));
-    b2FixtureDef fixture;
-    fixture.shape = &strip;
-    fixture.density = 1;
-    fixture.friction = 1;
-    model_._groundBody->CreateFixture(&fixture);
+    model_.createGroundStrip(SCREEN_HALF_WIDTH, SCREEN_HEIGHT, kGroundStripHeight);
 
     ctx.clock->frame.add(scope, this, &LevelView::update);
 }
@@ -160,8 +143,8 @@ void LevelView::onAddedToStage() {
         const Rotor& r = *def_->rotor;
         const double centreX = SCREEN_HALF_WIDTH + r.centreOffsetX;
         const double centreY = SCREEN_HEIGHT / 2.0;
-        createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
-                              r.barThickness * s, r.barCount, r.motorSpeed);
+        model_.createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
+                                     r.barThickness * s, r.barCount, r.motorSpeed);
         drehCircleBox = std::make_shared<rt::Clip>(r.picture);
         drehCircleBox->scaleX = drehCircleBox->scaleY = s;
         drehCircleBox->x = centreX;
@@ -176,7 +159,7 @@ void LevelView::onAddedToStage() {
     container10->addChild(_smallbox10);
 
     // Whole pixels: the body may lie up to a pixel from its picture.
-    model_.box10 = createStaticBox(
+    model_.box10 = model_.createStaticBox(
         static_cast<int>(_smallbox10->x), static_cast<int>(_smallbox10->y),
         static_cast<int>(_smallbox10->width() / 2), static_cast<int>(_smallbox10->height() / 2));
     tagOf(model_.box10)->kind = "baseBlock";

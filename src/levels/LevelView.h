@@ -65,8 +65,6 @@ class LevelView : public rt::View {
     void controllHomeButton_creationCompleteHandler();
     void init();
     void update();
-    void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                               double barThickness, int barCount, double motorSpeed);
 
     // ---- Pieces ----
     void addNewBox();
@@ -83,8 +81,6 @@ class LevelView : public rt::View {
     b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
                        rt::BitmapPtr texture);
     b2Body* createCircleBody(double x, double y, double radius, rt::BitmapPtr texture);
-    // Whole pixels: callers' reals are truncated toward zero on the way in.
-    b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
 
     // ---- Drop and tower watch ----
     void removeJoint();
@@ -175,7 +171,7 @@ class LevelView : public rt::View {
     // A body of that shape, scaled to the screen, `left` and `above` the base block's centre
     // (unscaled px) at the current scroll offset.
     b2Body* createPieceAt(const PieceShape& shape, double left, double above);
-    b2PrismaticJoint* makeSliderJoint(b2Body* piece, double limit, double motorSpeed);
+    void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
     void bindDrop();
     b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
 

@@ -38,15 +38,12 @@ void LevelView::hangLPiece(PieceKind kind) {
     const PieceShape& square = lPieceSquareShape();
     model_.box12 = createPieceAt(square, squareLeft, kSquareAbove);
     tagOf(model_.box12)->kind = name + ".square";
-    model_.prismaticJoint = makeSliderJoint(model_.box12, kSliderLimit, square.initialMotorSpeed);
+    hangOnSlider(model_.box12, kSliderLimit, square.initialMotorSpeed);
 
     model_.box13 = createPieceAt(lPieceBarShape(), barLeft, kBarAbove);
     tagOf(model_.box13)->kind = name + ".bar";
 
-    // Welded at the square's centre; the two parts never collide with each other.
-    b2WeldJointDef weld;
-    weld.Initialize(model_.box12, model_.box13, model_.box12->GetWorldCenter());
-    world()->CreateJoint(&weld);
+    model_.weldBarToSquare();
 
     bindDrop();
 }

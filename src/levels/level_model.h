@@ -46,6 +46,24 @@ class LevelModel {
     // One display frame of physics: two steps of 1/30 s.
     void step();
 
+    // ---- The level's fixed bodies and joints (level_model_bodies.cpp, rotor.cpp) ----
+    // The ground strip `_groundBody`: static, `stripHeight` px high above the bottom of the
+    // screen, reaching about a screen width past the left edge and 30 px past the right one.
+    // The fixed body gets its tag on the way.
+    void createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight);
+    // Whole pixels: callers' reals are truncated toward zero on the way in.
+    b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
+    // Level 10's turning bar `drehCircle`: a dynamic hub with bars, turned about a point fixed in
+    // the world by a strong motor.
+    void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
+                               double barThickness, int barCount, double motorSpeed);
+    // Hangs `piece` on the slider `prismaticJoint`, on a horizontal axis whose anchor rises with
+    // the scroll offset, as the spawn height does.
+    void hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,
+                      double maxMotorForce);
+    // Welds an L piece's bar `box13` to its square `box12` at the square's centre.
+    void weldBarToSquare();
+
     // ---- The slider and the drop ----
     // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
     // for the drops made so far.

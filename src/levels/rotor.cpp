@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "levels/LevelView.h"
-#include "levels/physics_container.h"
+#include "levels/level_geometry.h"
+#include "levels/level_model.h"
 #include "levels/polygon_check.h"
 
 namespace kalvorin {
@@ -14,8 +14,8 @@ constexpr float kRotorDensity = 1;
 constexpr float kRotorMaxTorque = 50000;
 }  // namespace
 
-void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                                      double barThickness, int barCount, double motorSpeed) {
+void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
+                                       double barThickness, int barCount, double motorSpeed) {
     // One fixture definition for hub and bars; friction stays the engine's default.
     b2FixtureDef fixture;
     fixture.density = kRotorDensity;
@@ -25,13 +25,13 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     // No picture of its own: the frame loop sets the rotor's clip separately.
-    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("rotor", nullptr));
-    model_.drehCircle = world()->CreateBody(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor", nullptr));
+    drehCircle = world_->CreateBody(&def);
 
     b2CircleShape hub;
     hub.m_radius = float(hubRadius / PixelsInMeter);
     fixture.shape = &hub;
-    model_.drehCircle->CreateFixture(&fixture);
+    drehCircle->CreateFixture(&fixture);
 
     for (int i = 0; i < barCount; ++i) {
         const double a = 2 * M_PI * i / barCount;
@@ -41,20 +41,20 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
             boxOf(float(barLength / (2 * PixelsInMeter)), float(barThickness / (2 * PixelsInMeter)),
                   centre, float(a));
         fixture.shape = &bar;
-        model_.drehCircle->CreateFixture(&fixture);
+        drehCircle->CreateFixture(&fixture);
     }
 
     // The motor drives the ground body's speed relative to the rotor; with the ground fixed the
     // rotor's angle falls, which turns it counter-clockwise on the screen.
     b2RevoluteJointDef joint;
-    joint.bodyA = model_.drehCircle;
-    joint.bodyB = model_.groundBody();
+    joint.bodyA = drehCircle;
+    joint.bodyB = groundBody();
     joint.localAnchorA.Set(0, 0);
     joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     joint.enableMotor = true;
     joint.maxMotorTorque = kRotorMaxTorque;
     joint.motorSpeed = float(motorSpeed);
-    world()->CreateJoint(&joint);
+    world_->CreateJoint(&joint);
 }
 
 }  // namespace kalvorin

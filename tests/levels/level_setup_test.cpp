@@ -164,7 +164,7 @@ TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
     LevelFixture f(2);
     LevelView& v = f.view();
     const double x = 400.9, y = 834.5, hw = 60.7, hh = 59.5;
-    b2Body* box = v.createStaticBox(int(x), int(y), int(hw), int(hh));
+    b2Body* box = v.model().createStaticBox(int(x), int(y), int(hw), int(hh));
     EXPECT_FLOAT_EQ(box->GetPosition().x * 30, 400);
     EXPECT_FLOAT_EQ(box->GetPosition().y * 30, 834);
     EXPECT_NEAR(halfExtentsPx(box).x, 60, 1e-3);
