@@ -5,11 +5,11 @@
 // win. It plays whatever row of the level table it was pushed for (the push's data is the level
 // number) and is never resumed: every visit builds a new LevelView.
 //
-// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
-// factories (LevelView_pieces.cpp), the drop button and what the tower watch shows
+// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and their
+// pictures (LevelView_pieces.cpp), the drop button and what the tower watch shows
 // (LevelView_tower.cpp), win and loss shown (LevelView_outcome.cpp), leaving
 // (LevelView_leaving.cpp), instruction pages and the finish overlay (LevelView_overlay.cpp), and
-// the level-specific rotor (rotor.cpp) and L pieces (l_pieces.cpp).
+// the L pieces (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
 // every handler it registers (its Scope). Its level model owns the world, the bodies' tags and

@@ -17,8 +17,6 @@ namespace {
 // centre (times the scale factor), whatever the camera drift has done since.
 constexpr double kSpawnLeft = 330;
 constexpr double kSpawnAbove = 480;
-constexpr float kPieceDensity = 20;
-constexpr float kPieceFriction = 1;
 
 }  // namespace
 
@@ -105,17 +103,7 @@ void LevelView::bindDrop() {
 
 b2Body* LevelView::makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture) {
     container->addChild(picture);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(model_.tag("piece", std::move(picture)));
-    b2Body* body = world()->CreateBody(&def);
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.density = kPieceDensity;
-    fixture.friction = kPieceFriction;
-    fixture.restitution = 0;
-    body->CreateFixture(&fixture);
+    b2Body* body = model_.createPieceBody(x, y, shape, std::move(picture));
     ++numEnterPoints;
     return body;
 }

@@ -46,7 +46,7 @@ class LevelModel {
     // One display frame of physics: two steps of 1/30 s.
     void step();
 
-    // ---- The level's fixed bodies and joints (level_model_bodies.cpp, rotor.cpp) ----
+    // ---- The level's bodies and joints (level_model_bodies.cpp, rotor.cpp) ----
     // The ground strip `_groundBody`: static, `stripHeight` px high above the bottom of the
     // screen, reaching about a screen width past the left edge and 30 px past the right one.
     // The fixed body gets its tag on the way.
@@ -57,6 +57,8 @@ class LevelModel {
     // the world by a strong motor.
     void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
                                double barThickness, int barCount, double motorSpeed);
+    // A dynamic piece body at (x, y) px whose tag holds the picture that follows it.
+    b2Body* createPieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
     // Hangs `piece` on the slider `prismaticJoint`, on a horizontal axis whose anchor rises with
     // the scroll offset, as the spawn height does.
     void hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,

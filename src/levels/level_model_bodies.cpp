@@ -1,5 +1,5 @@
-// The level's fixed bodies and joints: the ground strip, the base block, the slider and the weld
-// of an L piece's two parts.
+// The level's bodies and joints: the ground strip, the base block, the pieces, the slider and the
+// weld of an L piece's two parts.
 
 #include "levels/level_geometry.h"
 #include "levels/level_model.h"
@@ -18,6 +18,8 @@ constexpr double kSliderAnchorX = 255;
 constexpr double kSliderAnchorY = 150;
 const b2Vec2 kSliderAxis(1.0f, 0.0f);
 
+constexpr float kPieceDensity = 20;
+constexpr float kPieceFriction = 1;
 constexpr float kBaseDensity = 11;
 constexpr float kBaseFriction = 0.3f;
 
@@ -52,6 +54,22 @@ b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight)
     fixture.shape = &box;
     fixture.density = kBaseDensity;
     fixture.friction = kBaseFriction;
+    fixture.restitution = 0;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape,
+                                    rt::DisplayPtr picture) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
+    b2Body* body = world_->CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = kPieceDensity;
+    fixture.friction = kPieceFriction;
     fixture.restitution = 0;
     body->CreateFixture(&fixture);
     return body;
