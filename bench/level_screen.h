@@ -45,25 +45,26 @@ struct LevelScreen {
     void stack(int pieces) {
         kalvorin::LevelView& v = *view;
         const double s = v.curScaleFactor, side = 100 * s;
-        const double bottom = v.box10->GetPosition().y * 30 - 300;
+        const double bottom = v.model().box10->GetPosition().y * 30 - 300;
         for (int i = 1; i < pieces; ++i) {
-            b2Body* hanging = v.box12;
-            b2PrismaticJoint* joint = v.prismaticJoint;
+            b2Body* hanging = v.model().box12;
+            b2PrismaticJoint* joint = v.model().prismaticJoint;
             v.addNewBox();
             // Swap the new piece onto the slider's place and free the one that hung before.
-            v._world->DestroyJoint(joint);
+            v.model().world()->DestroyJoint(joint);
             const int row = (i - 1) / kColumns, column = (i - 1) % kColumns;
             const double x = 90 + column * (side + 30);
             hanging->SetTransform(b2Vec2(float(x / 30), float((bottom - row * (side + 1)) / 30)),
                                   0);
             if (row == 0) hanging->SetType(b2_staticBody);
         }
-        v.dropClickCounter = 1;  // the tower watch runs; nothing freezes or counts down at 1
+        v.model().dropClickCounter =
+            1;  // the tower watch runs; nothing freezes or counts down at 1
     }
 
     // One display frame of the level's logic, every piece kept awake.
     void frame() {
-        for (b2Body* b = view->_world->GetBodyList(); b; b = b->GetNext())
+        for (b2Body* b = view->model().world()->GetBodyList(); b; b = b->GetNext())
             if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
         view->update();
     }
@@ -76,9 +77,9 @@ struct LevelScreen {
     // The pictures of the pieces that stand in the tower (the hanging one left out).
     std::vector<rt::DisplayObject*> towerPictures() const {
         std::vector<rt::DisplayObject*> pictures;
-        for (b2Body* b = view->_world->GetBodyList(); b; b = b->GetNext())
+        for (b2Body* b = view->model().world()->GetBodyList(); b; b = b->GetNext())
             if (rt::DisplayObject* p = pictureOf(b);
-                p && b != view->box12 && dynamic_cast<rt::Shape*>(p))
+                p && b != view->model().box12 && dynamic_cast<rt::Shape*>(p))
                 pictures.push_back(p);
         return pictures;
     }

@@ -10,7 +10,6 @@
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
-#include "levels/polygon_check.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
@@ -22,9 +21,6 @@
 namespace kalvorin {
 
 namespace {
-
-constexpr double kStopwatchMs = 1000;
-constexpr double kCountdownMs = 2000;
 
 // The ground strip's height above the bottom of the screen; the base block stands on it.
 constexpr double kGroundStripHeight = 115;
@@ -40,21 +36,11 @@ constexpr double kLampOffsetY = -6;
 constexpr double kButtonTop = 15;
 constexpr double kButtonSide = 30;
 
-// The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
-constexpr float kStep = 1.0f / 30.0f;
-constexpr int kVelocityIterations = 6;
-constexpr int kPositionIterations = 2;
-constexpr int kStepsPerFrame = 2;
-
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 }  // namespace
 
-LevelView::LevelView(rt::Context& context)
-    : rt::View(context),
-      stoppuhr(*context.clock, kStopwatchMs),
-      successTimer(*context.clock, kCountdownMs),
-      lostTimer(*context.clock, kCountdownMs) {
+LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.clock) {
     backgroundColor = 0x000000;
 
     // The layout: the play area fills the view; the two buttons lie above it.
@@ -72,6 +58,8 @@ LevelView::LevelView(rt::Context& context)
     myCallout = std::make_shared<MyCallout>(ctx);
     myCallout->chosen.add(scope, this, &LevelView::settingsChosen);
     contactListener = std::make_unique<contactListe>(ctx);
+    model_.won.add(scope, this, &LevelView::showWin);
+    model_.lost.add(scope, this, &LevelView::lost);
     // The result text stands on the light card of the result panels.
     lbl1->font = rt::FontRole::Display;
     lbl1->fontSize = 24;
@@ -99,8 +87,7 @@ LevelView::~LevelView() {
         ctx.sound->keepToEnd(std::move(sndChannel2));
         ctx.sound->keepToEnd(std::move(sndChannel3));
     }
-    // The world goes before the listener it calls and the tags its bodies point at (members
-    // declared after the container would otherwise die first).
+    // The world goes before the listener it calls (the model is declared after it, too).
     dropWorld();
     if (worldUIContainer) removeChild(worldUIContainer.get());
     worldUIContainer.reset();
@@ -110,6 +97,7 @@ void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
     def_ = &LevelTable::instance().row(screens::levelOf(data));
+    model_.setLevel(*def_, SCREEN_HALF_WIDTH);
     layScenery();
 }
 
@@ -139,37 +127,19 @@ void LevelView::layScenery() {
 }
 
 void LevelView::init() {
-    _world = &worldUIContainer->world();
-    worldUIContainer->groundBody()->GetUserData().pointer =
-        reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
-
-    // The ground strip: static, its top edge 115 px above the bottom of the screen, reaching
-    // about a screen width past the left edge and 30 px past the right one.
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(1.0f, float(SCREEN_HEIGHT) / PixelsInMeter);
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("groundStrip", nullptr));
-    _groundBody = _world->CreateBody(&def);
-    const b2PolygonShape strip = boxOf(float(2.0 * SCREEN_HALF_WIDTH / PixelsInMeter),
-                                       float(kGroundStripHeight / PixelsInMeter));
-    b2FixtureDef fixture;
-    fixture.shape = &strip;
-    fixture.density = 1;
-    fixture.friction = 1;
-    _groundBody->CreateFixture(&fixture);
+    model_.createGroundStrip(SCREEN_HALF_WIDTH, SCREEN_HEIGHT, kGroundStripHeight);
 
     ctx.clock->frame.add(scope, this, &LevelView::update);
 }
 
 void LevelView::onAddedToStage() {
     init();
-    _world->SetContactListener(contactListener.get());
+    world()->SetContactListener(contactListener.get());
     worldUIContainer->addChild(container);
     img1->setPicture(level_assets::kLampFail);
     _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
     erfolg();
-    stoppuhr.tick.add(scope, this, &LevelView::stoppuhrfunction);
-    stoppuhr.start();
+    model_.startStopwatch();
 
     // The scenery was laid at pre-initialisation; here it takes its place above the pieces'
     // container, as the set-up has always stacked them.
@@ -184,8 +154,8 @@ void LevelView::onAddedToStage() {
         const Rotor& r = *def_->rotor;
         const double centreX = SCREEN_HALF_WIDTH + r.centreOffsetX;
         const double centreY = SCREEN_HEIGHT / 2.0;
-        createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
-                              r.barThickness * s, r.barCount, r.motorSpeed);
+        model_.createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
+                                     r.barThickness * s, r.barCount, r.motorSpeed);
         drehCircleBox = std::make_shared<rt::Clip>(r.picture);
         drehCircleBox->scaleX = drehCircleBox->scaleY = s;
         drehCircleBox->x = centreX;
@@ -200,10 +170,10 @@ void LevelView::onAddedToStage() {
     container10->addChild(_smallbox10);
 
     // Whole pixels: the body may lie up to a pixel from its picture.
-    box10 = createStaticBox(static_cast<int>(_smallbox10->x), static_cast<int>(_smallbox10->y),
-                            static_cast<int>(_smallbox10->width() / 2),
-                            static_cast<int>(_smallbox10->height() / 2));
-    tagOf(box10)->kind = "baseBlock";
+    model_.box10 = model_.createStaticBox(
+        static_cast<int>(_smallbox10->x), static_cast<int>(_smallbox10->y),
+        static_cast<int>(_smallbox10->width() / 2), static_cast<int>(_smallbox10->height() / 2));
+    tagOf(model_.box10)->kind = "baseBlock";
 
     addPiece(def_->firstPiece);
 
@@ -226,33 +196,22 @@ void LevelView::controllHomeButton_creationCompleteHandler() {
 }
 
 void LevelView::update() {
-    if (!_world) return;
-    if (dropClickCounter > 0) checkCleanFloor();
+    if (!world()) return;
+    if (model_.dropClickCounter > 0) checkCleanFloor();
 
-    if (prismaticJoint) {
-        const double pieceX = box12->GetPosition().x * PixelsInMeter;
-        const SliderTurn turn = sliderTurnAt(pieceX, SCREEN_HALF_WIDTH);
-        if (turn != SliderTurn::Keep) {
-            const SweepTier& tier = sweepTierAt(*def_, static_cast<int>(dropClickCounter));
-            prismaticJoint->SetMotorSpeed(
-                float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
-        }
-    }
+    model_.turnSlider();
 
-    if (drehCircle && drehCircleBox) {
-        drehCircleBox->x = drehCircle->GetPosition().x * PixelsInMeter;
-        drehCircleBox->rotation = drehCircle->GetAngle() * kDegreesPerRadian;
-        drehCircleBox->y = drehCircle->GetPosition().y * PixelsInMeter;
+    if (model_.drehCircle && drehCircleBox) {
+        drehCircleBox->x = model_.drehCircle->GetPosition().x * PixelsInMeter;
+        drehCircleBox->rotation = model_.drehCircle->GetAngle() * kDegreesPerRadian;
+        drehCircleBox->y = model_.drehCircle->GetPosition().y * PixelsInMeter;
     }
 
     pinButtons();
 
-    for (int i = 0; i < kStepsPerFrame; ++i) {
-        _world->Step(kStep, kVelocityIterations, kPositionIterations);
-        _world->ClearForces();
-    }
+    model_.step();
 
-    for (b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+    for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
         const BodyTag* t = tagOf(b);
         if (!t || !t->picture) continue;
         t->picture->x = b->GetPosition().x * PixelsInMeter;
@@ -268,16 +227,6 @@ void LevelView::pinButtons() {
     drop->x = ctx.stage->width() - kButtonSide - drop->width();
 }
 
-BodyTag* LevelView::tag(std::string kind, rt::DisplayPtr picture) {
-    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind), std::move(picture)}));
-    return tags_.back().get();
-}
-
-BodyTag* LevelView::tagOf(const b2Body* body) {
-    // Box2D offers the user data of a non-const body only; reading it changes nothing.
-    return reinterpret_cast<BodyTag*>(const_cast<b2Body*>(body)->GetUserData().pointer);
-}
-
 rt::Size LevelView::displayContentSize() const {
     const rt::Rect content = ctx.stage->root().contentBounds();
     return {std::max<double>(ctx.stage->width(), content.w),
@@ -287,18 +236,18 @@ rt::Size LevelView::displayContentSize() const {
 void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
-    json.field("drops", dropClickCounter);
-    json.field("stopwatch", zeit);
+    json.field("drops", model_.dropClickCounter);
+    json.field("stopwatch", model_.zeit);
     json.field("scroll", scrollOffset());
-    json.field("hanging", prismaticJoint != nullptr);
+    json.field("hanging", model_.prismaticJoint != nullptr);
     json.field("lamp", img1->picture());
     // The panel shown over the play area (loss, plain win or record win) and the result text.
     const rt::Image* panel = img3->parent() ? img3.get() : img2->parent() ? img2.get() : nullptr;
     json.field("panel", panel ? panel->picture() : std::string());
     json.field("result", lbl1->parent() ? lbl1->text : std::string());
     json.key("bodies").beginArray();
-    if (_world) {
-        for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+    if (world()) {
+        for (const b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
             const BodyTag* t = tagOf(b);
             json.beginObject()
                 .field("kind", t ? t->kind : std::string("?"))

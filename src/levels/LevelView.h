@@ -1,18 +1,20 @@
 #pragma once
-// The level screen: one level's physics world, slider, drop, tower watch, win and loss, and the
-// ways out. It plays whatever row of the level table it was pushed for (the push's data is the
-// level number) and is never resumed: every visit builds a new LevelView.
+// The level screen: it steps its level model (level_model.h: the world, the slider, the tower
+// watch, the stopwatch and the countdowns) once a frame and shows it: the pictures that follow
+// the bodies, the panels, the buttons, the sounds, the ways out, and the one call that records a
+// win. It plays whatever row of the level table it was pushed for (the push's data is the level
+// number) and is never resumed: every visit builds a new LevelView.
 //
-// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and body
-// factories (LevelView_pieces.cpp), drop and tower watch (LevelView_tower.cpp), win and loss
-// (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), instruction pages and the finish
-// overlay (LevelView_overlay.cpp), and the level-specific rotor (rotor.cpp) and L pieces
-// (l_pieces.cpp).
+// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and their
+// pictures (LevelView_pieces.cpp), the drop button and what the tower watch shows
+// (LevelView_tower.cpp), win and loss shown (LevelView_outcome.cpp), leaving
+// (LevelView_leaving.cpp), instruction pages and the finish overlay (LevelView_overlay.cpp), and
+// the L pieces (l_pieces.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
-// every handler it registers (its Scope). The physics container owns the world; every pointer to
-// a body or joint is cleared when the world goes (dropWorld), so a handler that runs later finds
-// nothing and does nothing.
+// every handler it registers (its Scope). Its level model owns the world, the bodies' tags and
+// every pointer to a body or joint; they are cleared when the world goes (dropWorld), so a
+// handler that runs later finds nothing and does nothing.
 
 #include <box2d/box2d.h>
 
@@ -26,6 +28,7 @@
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/level_geometry.h"
+#include "levels/level_model.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/assets.h"
 #include "runtime/clock.h"
@@ -63,8 +66,6 @@ class LevelView : public rt::View {
     void controllHomeButton_creationCompleteHandler();
     void init();
     void update();
-    void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                               double barThickness, int barCount, double motorSpeed);
 
     // ---- Pieces ----
     void addNewBox();
@@ -81,16 +82,14 @@ class LevelView : public rt::View {
     b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
                        rt::BitmapPtr texture);
     b2Body* createCircleBody(double x, double y, double radius, rt::BitmapPtr texture);
-    // Whole pixels: callers' reals are truncated toward zero on the way in.
-    b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
 
     // ---- Drop and tower watch ----
     void removeJoint();
     void checkCleanFloor();
 
     // ---- Win and loss ----
-    void stoppuhrfunction();
-    void geschafft_clickHandler();
+    // The model's outcome: the win recorded and shown, the loss counted and shown.
+    void showWin(const progress::Win& win);
     void lost();
     void gewonnen();
     void looseSound();
@@ -117,25 +116,17 @@ class LevelView : public rt::View {
     int SCREEN_HALF_WIDTH = 0;
     int SCREEN_HEIGHT = 0;
 
+    // The play area: the pictures that follow the model's bodies, and the panels over them.
     std::shared_ptr<PhysicsContainer> worldUIContainer;
-    b2World* _world = nullptr;
-    b2Body* _groundBody = nullptr;
     std::unique_ptr<contactListe> contactListener;
     double curDensity = 0;
     double appDPI = 0;
     double curScaleFactor = 1;
 
     std::shared_ptr<smallbox4Gold> _smallbox10;
-    b2Body* box10 = nullptr;
-    b2Body* box12 = nullptr;
-    b2Body* box13 = nullptr;
-    b2PrismaticJoint* prismaticJoint = nullptr;
-    b2Body* drehCircle = nullptr;
     std::shared_ptr<rt::Clip> drehCircleBox;
 
-    double dropClickCounter = 0;
     int numEnterPoints = 0;
-    double zeit = 0;
 
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
     std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
@@ -155,10 +146,6 @@ class LevelView : public rt::View {
     std::shared_ptr<rt::Image> img11 = std::make_shared<rt::Image>();
     std::shared_ptr<rt::Image> img22 = std::make_shared<rt::Image>();
 
-    rt::Timer stoppuhr;
-    rt::Timer successTimer;
-    rt::Timer lostTimer;
-
     std::unique_ptr<rt::SoundChannel> sndChannel;   // level music
     std::unique_ptr<rt::SoundChannel> sndChannel2;  // loss sound
     std::unique_ptr<rt::SoundChannel> sndChannel3;  // win sound
@@ -169,8 +156,11 @@ class LevelView : public rt::View {
 
     // The scroll offset: the view's own vertical position, raised by the camera drift.
     double scrollOffset() const { return y; }
+    // The level's world and the bodies its rules name.
+    LevelModel& model() { return model_; }
+    const LevelModel& model() const { return model_; }
     // Whether the physics world still stands (it goes at the win, the loss and the teardown).
-    bool hasWorld() const { return _world != nullptr; }
+    bool hasWorld() const { return model_.world() != nullptr; }
     bool tornDown() const { return tornDown_; }
 
   private:
@@ -182,11 +172,9 @@ class LevelView : public rt::View {
     // A body of that shape, scaled to the screen, `left` and `above` the base block's centre
     // (unscaled px) at the current scroll offset.
     b2Body* createPieceAt(const PieceShape& shape, double left, double above);
-    b2PrismaticJoint* makeSliderJoint(b2Body* piece, double limit, double motorSpeed);
+    void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
     void bindDrop();
     b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
-    BodyTag* tag(std::string kind, rt::DisplayPtr picture);
-    static BodyTag* tagOf(const b2Body* body);
 
     void runLossBranch();
     void showLoserButtons();
@@ -204,11 +192,15 @@ class LevelView : public rt::View {
     void tearDown();
     void destroyAllBodies();
     void dropWorld();
+    // Shorthands for the model's world and the bodies the view's parts handle.
+    b2World* world() const { return model_.world(); }
+    static BodyTag* tagOf(const b2Body* body) { return LevelModel::tagOf(body); }
     void startMusic();
     void navigateAway(const NextLevel& where);
 
     const LevelDefinition* def_ = nullptr;
-    std::vector<std::unique_ptr<BodyTag>> tags_;
+    // Declared after the contact listener: the world goes before the listener it calls.
+    LevelModel model_;
     // Pieces of one kind share one texture: it is never drawn into once made, and forty copies
     // of the same art would cost memory and, when a tower falls, the time to read them all.
     std::map<std::tuple<std::string, double, double, double>, rt::BitmapPtr> pieceTextures_;

@@ -34,9 +34,7 @@ void LevelView::stopLevel(bool stopLossDelay) {
     if (progress::soundOn(*ctx.store) && sndChannel) sndChannel->stop();
     if (_smallbox10) _smallbox10->stop();
     myCallout->close();
-    stoppuhr.stop();
-    successTimer.stop();
-    if (stopLossDelay) lostTimer.stop();
+    model_.stopTimers(stopLossDelay);
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
     ctx.appActivate.remove(this, &LevelView::activateApp);
     ctx.clock->frame.remove(this, &LevelView::update);

@@ -7,10 +7,8 @@
 #include "game/win_record.h"
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
 #include "runtime/context.h"
-#include "runtime/platform.h"
 #include "runtime/store/readings.h"
 
 namespace kalvorin {
@@ -44,25 +42,15 @@ std::string decimal(double n) {
 
 }  // namespace
 
-void LevelView::stoppuhrfunction() {
-    zeit += 1;
-}
-
-void LevelView::geschafft_clickHandler() {
-    // Only a standing level can be won; every way out stops the countdown before it tears down.
-    if (!_world) return;
-    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
-    const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
+void LevelView::showWin(const progress::Win& win) {
     const progress::WinRecord written = progress::recordWin(*ctx.store, win);
 
     img1->setPicture(level_assets::kLampSuccess);
-    successTimer.stop();
     gewonnen();
 
     const rt::Size content = displayContentSize();
     worldUIContainer->addChild(containerEndResult);
     containerEndResult->addChild(whiteVeil(0, -scrollOffset(), content.w, content.h));
-    stoppuhr.stop();
     showResult(win, written);
 
     calloutB->removeFromParent();
@@ -70,8 +58,6 @@ void LevelView::geschafft_clickHandler() {
     showWinButtons();
     if (_smallbox10) _smallbox10->stop();
     ctx.clock->frame.remove(this, &LevelView::update);
-    destroyAllBodies();
-    dropWorld();
 
     if (def_->finishOverlay) showFinishOverlay();
 }
@@ -88,8 +74,8 @@ void LevelView::showResult(const progress::Win& win, const progress::WinRecord& 
     panel->y = middle - kPanelAbove;
     worldUIContainer->addChild(panel);
 
-    const std::string recordText = written.record ? decimal(zeit) : written.bestTimeText;
-    lbl1->text = "Time: " + decimal(zeit) + "\nRecord: " + recordText +
+    const std::string recordText = written.record ? decimal(model_.zeit) : written.bestTimeText;
+    lbl1->text = "Time: " + decimal(model_.zeit) + "\nRecord: " + recordText +
                  "\nPoints: " + std::to_string(win.points);
 
     auto holder = std::make_shared<rt::Group>();
@@ -123,14 +109,8 @@ void LevelView::showWinButtons() {
 }
 
 void LevelView::lost() {
+    // The model has dropped the world and stopped its clocks.
     if (_smallbox10) _smallbox10->stop();
-    destroyAllBodies();
-    dropWorld();
-    successTimer.tick.remove(this, &LevelView::geschafft_clickHandler);
-    successTimer.stop();
-    lostTimer.tick.remove(this, &LevelView::lost);
-    lostTimer.stop();
-    stoppuhr.stop();
     progress::recordLoss(*ctx.store);
     // From now on the lost level stays as it is when the application goes to the background.
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
@@ -176,14 +156,11 @@ void LevelView::looseSound() {
 }
 
 void LevelView::destroyAllBodies() {
-    if (_world) worldUIContainer->destroyAllBodies();
+    model_.destroyAllBodies();
 }
 
 void LevelView::dropWorld() {
-    _world = nullptr;
-    _groundBody = nullptr;
-    box10 = box12 = box13 = drehCircle = nullptr;
-    prismaticJoint = nullptr;
+    model_.dropWorld();
 }
 
 }  // namespace kalvorin

@@ -17,19 +17,6 @@ namespace {
 // centre (times the scale factor), whatever the camera drift has done since.
 constexpr double kSpawnLeft = 330;
 constexpr double kSpawnAbove = 480;
-// The slider hangs from this point, px, on a horizontal axis. Its height goes up with the scroll
-// offset, as the spawn height does, so the anchor always lies on the hanging piece's line: an
-// anchor left where it was before the camera drift would hang the piece on a long lever arm
-// below it, which sweeps it faster than its tier and, after a long drift, throws it out of the
-// level.
-constexpr double kSliderAnchorX = 255;
-constexpr double kSliderAnchorY = 150;
-const b2Vec2 kSliderAxis(1.0f, 0.0f);
-
-constexpr float kPieceDensity = 20;
-constexpr float kPieceFriction = 1;
-constexpr float kBaseDensity = 11;
-constexpr float kBaseFriction = 0.3f;
 
 }  // namespace
 
@@ -84,11 +71,11 @@ void LevelView::hangPiece(const PieceShape& shape, PieceKind kind) {
     worldUIContainer->addChild(container);
 
     const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
-    box12 = createPieceAt(shape, left, kSpawnAbove);
-    tagOf(box12)->kind = std::string(pieceKindName(kind));
+    model_.box12 = createPieceAt(shape, left, kSpawnAbove);
+    tagOf(model_.box12)->kind = std::string(pieceKindName(kind));
 
     const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
-    prismaticJoint = makeSliderJoint(box12, limit, shape.initialMotorSpeed);
+    hangOnSlider(model_.box12, limit, shape.initialMotorSpeed);
     bindDrop();
 }
 
@@ -105,18 +92,9 @@ b2Body* LevelView::createPieceAt(const PieceShape& shape, double left, double ab
     return createBody(x, y, scaled, texture);
 }
 
-b2PrismaticJoint* LevelView::makeSliderJoint(b2Body* piece, double limit, double motorSpeed) {
-    const b2Vec2 anchor(float(kSliderAnchorX / PixelsInMeter),
-                        float((kSliderAnchorY - scrollOffset()) / PixelsInMeter));
-    b2PrismaticJointDef def;
-    def.Initialize(worldUIContainer->groundBody(), piece, anchor, kSliderAxis);
-    def.lowerTranslation = float(-limit);
-    def.upperTranslation = float(limit);
-    def.enableLimit = true;
-    def.enableMotor = true;
-    def.maxMotorForce = float(sliderMotorForceFor(ctx.device->screenDpi));
-    def.motorSpeed = float(motorSpeed);
-    return static_cast<b2PrismaticJoint*>(_world->CreateJoint(&def));
+void LevelView::hangOnSlider(b2Body* piece, double limit, double motorSpeed) {
+    model_.hangOnSlider(piece, scrollOffset(), limit, motorSpeed,
+                        sliderMotorForceFor(ctx.device->screenDpi));
 }
 
 void LevelView::bindDrop() {
@@ -125,17 +103,7 @@ void LevelView::bindDrop() {
 
 b2Body* LevelView::makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture) {
     container->addChild(picture);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
-    b2Body* body = _world->CreateBody(&def);
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.density = kPieceDensity;
-    fixture.friction = kPieceFriction;
-    fixture.restitution = 0;
-    body->CreateFixture(&fixture);
+    b2Body* body = model_.createPieceBody(x, y, shape, std::move(picture));
     ++numEnterPoints;
     return body;
 }
@@ -157,23 +125,6 @@ b2Body* LevelView::createCircleBody(double x, double y, double radius, rt::Bitma
     circle.m_radius = float(radius / PixelsInMeter);
     auto picture = std::make_shared<userData2Circle>(0, 0, radius, std::move(texture));
     return makePieceBody(x, y, circle, std::move(picture));
-}
-
-b2Body* LevelView::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("staticBox", nullptr));
-    b2Body* body = _world->CreateBody(&def);
-    const b2PolygonShape box =
-        boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.density = kBaseDensity;
-    fixture.friction = kBaseFriction;
-    fixture.restitution = 0;
-    body->CreateFixture(&fixture);
-    return body;
 }
 
 }  // namespace kalvorin

@@ -1,11 +1,9 @@
-// The drop and the tower watch: releasing the hanging piece, the loss line, the freeze rule, the
-// camera drift and the start of the win countdown.
+// The drop button and what the tower watch shows: the next piece hung after a drop, the camera
+// drift, the loss panel and the lamp of the running win countdown.
 
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
-#include "levels/tower_watch.h"
 #include "runtime/context.h"
 
 namespace kalvorin {
@@ -22,33 +20,23 @@ constexpr double kLossPanelLeft = 144;
 void LevelView::removeJoint() {
     // The controls of a torn-down level do nothing.
     if (tornDown_) return;
-    if (prismaticJoint) {
-        _world->DestroyJoint(prismaticJoint);
-        prismaticJoint = nullptr;
-    }
-    dropClickCounter += 1;
-    const int k = static_cast<int>(dropClickCounter);
-    if (_world && k >= 1 && k <= def_->dropsRequired - 1) addPiece(def_->pieceSequence[k - 1]);
+    if (const std::optional<PieceKind> next = model_.removeJoint()) addPiece(*next);
 }
 
 void LevelView::checkCleanFloor() {
-    if (!_world || !box10) return;
-    const TowerState tower =
-        watchTower(*_world, *box10, drehCircle, *def_, static_cast<int>(dropClickCounter));
+    if (!hasWorld() || !model_.box10) return;
+    const TowerState tower = model_.checkCleanFloor();
     if (tower == TowerState::Fallen) runLossBranch();
 
-    if (dropClickCounter >= 2 && worldUIContainer->scaleX > kDriftMinimumScale)
-        y += driftSpeedAt(*def_, static_cast<int>(dropClickCounter));
+    if (model_.drifting() && worldUIContainer->scaleX > kDriftMinimumScale)
+        y += model_.driftSpeed();
 
     if (tower == TowerState::Complete) {
         img1->setPicture(level_assets::kLampRunning);
-        successTimer.tick.add(scope, this, &LevelView::geschafft_clickHandler);
-        successTimer.start();
     }
 }
 
 void LevelView::runLossBranch() {
-    successTimer.stop();
     img1->setPicture(level_assets::kLampFail);
 
     worldUIContainer->addChild(containerEndResult);
@@ -61,8 +49,6 @@ void LevelView::runLossBranch() {
     worldUIContainer->addChild(img2);
 
     calloutB->visible = false;
-    lostTimer.tick.add(scope, this, &LevelView::lost);
-    lostTimer.start();
     // The frame under way still finishes; no later frame runs.
     ctx.clock->frame.remove(this, &LevelView::update);
     looseSound();

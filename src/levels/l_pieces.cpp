@@ -36,17 +36,14 @@ void LevelView::hangLPiece(PieceKind kind) {
     worldUIContainer->addChild(container);
 
     const PieceShape& square = lPieceSquareShape();
-    box12 = createPieceAt(square, squareLeft, kSquareAbove);
-    tagOf(box12)->kind = name + ".square";
-    prismaticJoint = makeSliderJoint(box12, kSliderLimit, square.initialMotorSpeed);
+    model_.box12 = createPieceAt(square, squareLeft, kSquareAbove);
+    tagOf(model_.box12)->kind = name + ".square";
+    hangOnSlider(model_.box12, kSliderLimit, square.initialMotorSpeed);
 
-    box13 = createPieceAt(lPieceBarShape(), barLeft, kBarAbove);
-    tagOf(box13)->kind = name + ".bar";
+    model_.box13 = createPieceAt(lPieceBarShape(), barLeft, kBarAbove);
+    tagOf(model_.box13)->kind = name + ".bar";
 
-    // Welded at the square's centre; the two parts never collide with each other.
-    b2WeldJointDef weld;
-    weld.Initialize(box12, box13, box12->GetWorldCenter());
-    _world->CreateJoint(&weld);
+    model_.weldBarToSquare();
 
     bindDrop();
 }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "levels/LevelView.h"
-#include "levels/physics_container.h"
+#include "levels/level_geometry.h"
+#include "levels/level_model.h"
 #include "levels/polygon_check.h"
 
 namespace kalvorin {
@@ -14,8 +14,8 @@ constexpr float kRotorDensity = 1;
 constexpr float kRotorMaxTorque = 50000;
 }  // namespace
 
-void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                                      double barThickness, int barCount, double motorSpeed) {
+void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
+                                       double barThickness, int barCount, double motorSpeed) {
     // One fixture definition for hub and bars; friction stays the engine's default.
     b2FixtureDef fixture;
     fixture.density = kRotorDensity;
@@ -26,7 +26,7 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     // No picture of its own: the frame loop sets the rotor's clip separately.
     def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor", nullptr));
-    drehCircle = _world->CreateBody(&def);
+    drehCircle = world_->CreateBody(&def);
 
     b2CircleShape hub;
     hub.m_radius = float(hubRadius / PixelsInMeter);
@@ -48,13 +48,13 @@ void LevelView::createRoundDrehCircle(double x, double y, double hubRadius, doub
     // rotor's angle falls, which turns it counter-clockwise on the screen.
     b2RevoluteJointDef joint;
     joint.bodyA = drehCircle;
-    joint.bodyB = worldUIContainer->groundBody();
+    joint.bodyB = groundBody();
     joint.localAnchorA.Set(0, 0);
     joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     joint.enableMotor = true;
     joint.maxMotorTorque = kRotorMaxTorque;
     joint.motorSpeed = float(motorSpeed);
-    _world->CreateJoint(&joint);
+    world_->CreateJoint(&joint);
 }
 
 }  // namespace kalvorin

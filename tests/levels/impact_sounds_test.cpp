@@ -42,7 +42,7 @@ TEST(Knocks, WithTheSoundOffNothingKnocksAndTheFlagStaysClear) {
 TEST(Knocks, APieceThatHitsTheBaseHardKnocksFromInsideTheStep) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* piece = v.box12;
+    b2Body* piece = v.model().box12;
     f.tapDrop();
     f.placeOnBase(piece, 50, 5);
     piece->SetLinearVelocity(b2Vec2(0, 40));

@@ -80,13 +80,13 @@ void LevelFixture::place(b2Body* body, double x, double y) {
 
 void LevelFixture::placeOnBase(b2Body* body, double halfHeight, double height) {
     kalvorin::LevelView& v = view();
-    const b2Vec2 base = v.box10->GetPosition();
+    const b2Vec2 base = v.model().box10->GetPosition();
     const double baseTop = base.y * 30 - v._smallbox10->height() / 2;
     place(body, base.x * 30, baseTop - halfHeight - height);
 }
 
 void LevelFixture::dropOntoBase(double halfHeight) {
-    b2Body* piece = view().box12;
+    b2Body* piece = view().model().box12;
     tapDrop();
     placeOnBase(piece, halfHeight);
 }
@@ -94,7 +94,7 @@ void LevelFixture::dropOntoBase(double halfHeight) {
 void LevelFixture::dropAndPark() {
     kalvorin::LevelView& v = view();
     std::vector<b2Body*> dropped;
-    for (b2Body* b = v._world->GetBodyList(); b; b = b->GetNext())
+    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody) dropped.push_back(b);
     // The tap hangs the next piece, whose bodies are not in the list taken before it.
     tapDrop();
@@ -113,5 +113,5 @@ std::vector<std::string> LevelFixture::soundsStarted() {
 
 int LevelFixture::bodyCount() {
     kalvorin::LevelView& v = view();
-    return v._world ? v._world->GetBodyCount() : 0;
+    return v.model().world() ? v.model().world()->GetBodyCount() : 0;
 }

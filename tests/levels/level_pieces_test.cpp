@@ -47,10 +47,10 @@ std::map<const b2Body*, std::string> hangEveryPiece(LevelFixture& f, AtCount atC
         if (k < drops) {
             const std::string piece = std::to_string(k + 1);
             if (isLPiece(hangingKind(v, k))) {
-                names[v.box12] = piece + ".square";
-                names[v.box13] = piece + ".bar";
+                names[v.model().box12] = piece + ".square";
+                names[v.model().box13] = piece + ".bar";
             } else {
-                names[v.box12] = piece;
+                names[v.model().box12] = piece;
             }
         }
         atCount(k, names);
@@ -63,16 +63,16 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     LevelFixture f(38);  // starts with a HufRechts
     LevelView& v = f.view();
     const double bx = v._smallbox10->x, by = v._smallbox10->y;
-    b2Body* square = v.box12;
-    b2Body* bar = v.box13;
+    b2Body* square = v.model().box12;
+    b2Body* bar = v.model().box13;
     ASSERT_TRUE(square && bar);
     EXPECT_FLOAT_EQ(square->GetPosition().x * 30, float(bx - 430));
     EXPECT_FLOAT_EQ(square->GetPosition().y * 30, float(by - 480));
     EXPECT_FLOAT_EQ(bar->GetPosition().x * 30, float(bx - 330));
     EXPECT_FLOAT_EQ(bar->GetPosition().y * 30, float(by - 460));
-    EXPECT_EQ(v._world->GetBodyList(), bar);
-    EXPECT_EQ(v._world->GetBodyList()->GetNext(), square);
-    EXPECT_EQ(v.prismaticJoint->GetBodyB(), square);
+    EXPECT_EQ(v.model().world()->GetBodyList(), bar);
+    EXPECT_EQ(v.model().world()->GetBodyList()->GetNext(), square);
+    EXPECT_EQ(v.model().prismaticJoint->GetBodyB(), square);
     EXPECT_EQ(v.numEnterPoints, 2);
     // Pictures in the order of their bodies: the bar's lies above the square's.
     ASSERT_EQ(v.container->numChildren(), 2u);
@@ -97,10 +97,10 @@ TEST(LPieces, HufLinksSwapsTheTwoOffsetsAndShowsWhereTheFirstPieceDidAfterADrift
     v.y = 120;  // the camera has drifted
     v.addNewHufLinks();
     const double bx = v._smallbox10->x, by = v._smallbox10->y;
-    EXPECT_FLOAT_EQ(v.box12->GetPosition().x * 30, float(bx - 330));
-    EXPECT_FLOAT_EQ(v.box13->GetPosition().x * 30, float(bx - 430));
-    EXPECT_FLOAT_EQ(v.box12->GetPosition().y * 30, float(by - 480 - 120));
-    EXPECT_FLOAT_EQ(v.box13->GetPosition().y * 30, float(by - 460 - 120));
+    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, float(bx - 330));
+    EXPECT_FLOAT_EQ(v.model().box13->GetPosition().x * 30, float(bx - 430));
+    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().y * 30, float(by - 480 - 120));
+    EXPECT_FLOAT_EQ(v.model().box13->GetPosition().y * 30, float(by - 460 - 120));
 }
 
 TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
@@ -108,12 +108,12 @@ TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
     LevelView& v = f.view();
     ASSERT_DOUBLE_EQ(v.curScaleFactor, 1.5);
     const double bx = v._smallbox10->x, by = v._smallbox10->y;
-    EXPECT_FLOAT_EQ(v.box12->GetPosition().x * 30, float(bx - 430 * 1.5));
-    EXPECT_FLOAT_EQ(v.box13->GetPosition().x * 30, float(bx - 330 * 1.5));
-    EXPECT_FLOAT_EQ(v.box13->GetPosition().y * 30, float(by - 460 * 1.5));
+    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, float(bx - 430 * 1.5));
+    EXPECT_FLOAT_EQ(v.model().box13->GetPosition().x * 30, float(bx - 330 * 1.5));
+    EXPECT_FLOAT_EQ(v.model().box13->GetPosition().y * 30, float(by - 460 * 1.5));
     // 150 x 148 (99 x 1.5 truncated) and 150 x 90, each then scaled by 1.5 again.
-    const auto* square = dynamic_cast<const kalvorin::userData*>(pictureOf(v.box12));
-    const auto* bar = dynamic_cast<const kalvorin::userData*>(pictureOf(v.box13));
+    const auto* square = dynamic_cast<const kalvorin::userData*>(pictureOf(v.model().box12));
+    const auto* bar = dynamic_cast<const kalvorin::userData*>(pictureOf(v.model().box13));
     ASSERT_TRUE(square && bar);
     EXPECT_EQ(square->texture()->width(), 225);
     EXPECT_EQ(square->texture()->height(), 222);
@@ -125,14 +125,15 @@ TEST(LPieces, TheSquaresCentreDecidesTheTurnNotTheMiddleOfTheL) {
     LevelFixture f(38);  // tier 1: leftward 1, rightward 12
     LevelView& v = f.view();
     f.frames(1);
-    ASSERT_FLOAT_EQ(v.prismaticJoint->GetMotorSpeed(), 12);
+    ASSERT_FLOAT_EQ(v.model().prismaticJoint->GetMotorSpeed(), 12);
     for (const auto& [squareX, speed] :
          {std::pair{240.0 + 40, 12.0f}, std::pair{240.0 + 51, -1.0f}}) {
         // The L's middle lies 50 px right of its square: past the band already in the first case.
-        LevelFixture::place(v.box12, squareX, v.box12->GetPosition().y * 30);
-        LevelFixture::place(v.box13, squareX + 100, v.box13->GetPosition().y * 30);
+        LevelFixture::place(v.model().box12, squareX, v.model().box12->GetPosition().y * 30);
+        LevelFixture::place(v.model().box13, squareX + 100, v.model().box13->GetPosition().y * 30);
         f.frames(1);
-        EXPECT_FLOAT_EQ(v.prismaticJoint->GetMotorSpeed(), speed) << "square at " << squareX;
+        EXPECT_FLOAT_EQ(v.model().prismaticJoint->GetMotorSpeed(), speed)
+            << "square at " << squareX;
     }
 }
 
@@ -155,7 +156,7 @@ TEST(LPieces, TakeTwoPlacesSoSomeBodiesNeverReachTheFreezePlace) {
         std::set<const b2Body*> atPlace3;
         const auto names = hangEveryPiece(f, [&](int k, const auto&) {
             if (k < 2) return;
-            const b2Body* b = v._world->GetBodyList();
+            const b2Body* b = v.model().world()->GetBodyList();
             for (int place = 1; place < 3; ++place) b = b->GetNext();
             atPlace3.insert(b);
         });
@@ -178,15 +179,17 @@ TEST(LPieces, Level39HangsOnlyItsSmallBoxesOnSlidersOf96Metres) {
             if (k >= drops) return;
             const PieceKind kind = hangingKind(v, k);
             const float limit = level == 39 && kind == PieceKind::BoxSmall ? 96 : 56;
-            ASSERT_NE(v.prismaticJoint, nullptr);
-            EXPECT_EQ(v.prismaticJoint->GetBodyB(), v.box12);
-            EXPECT_FLOAT_EQ(v.prismaticJoint->GetLowerLimit(), -limit) << level << ", count " << k;
-            EXPECT_FLOAT_EQ(v.prismaticJoint->GetUpperLimit(), limit) << level << ", count " << k;
+            ASSERT_NE(v.model().prismaticJoint, nullptr);
+            EXPECT_EQ(v.model().prismaticJoint->GetBodyB(), v.model().box12);
+            EXPECT_FLOAT_EQ(v.model().prismaticJoint->GetLowerLimit(), -limit)
+                << level << ", count " << k;
+            EXPECT_FLOAT_EQ(v.model().prismaticJoint->GetUpperLimit(), limit)
+                << level << ", count " << k;
             // Level 40 puts its planks on 410 px left of the base block, 80 px further out.
             const double left = kind == PieceKind::BoxLongBreit ? (level == 40 ? 410 : 330)
                                 : kind == PieceKind::HufRechts  ? 430
                                                                 : 330;
-            EXPECT_FLOAT_EQ(v.box12->GetPosition().x * 30, float(v._smallbox10->x - left))
+            EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, float(v._smallbox10->x - left))
                 << level << ", count " << k;
         });
     }
@@ -197,9 +200,9 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     LevelFixture f(39);
     LevelView& v = f.view();
     f.dropAndPark();  // the first L piece, out of the way
-    b2Body* smallBox = v.box12;
+    b2Body* smallBox = v.model().box12;
     f.tapDrop();
-    b2Body* circle = v.box12;
+    b2Body* circle = v.model().box12;
     LevelFixture::place(smallBox, 100, 450);
     smallBox->SetAwake(false);
     f.frames(1);
@@ -207,8 +210,8 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     // Count 3: a HufLinks hangs at places 1 and 2; the circle just dropped is place 3 and freezes
     // as soon as it sleeps. The small box went from place 2 straight to place 4.
     f.tapDrop();
-    b2Body* square = v.box12;
-    b2Body* bar = v.box13;
+    b2Body* square = v.model().box12;
+    b2Body* bar = v.model().box13;
     LevelFixture::place(circle, 380, 450);
     circle->SetAwake(false);
     smallBox->SetAwake(false);
@@ -233,30 +236,30 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     f.frames(30);
     EXPECT_NEAR(bar->GetPosition().x * 30, 140, 0.5);
     EXPECT_NEAR(bar->GetPosition().y * 30, 470, 0.5);
-    ASSERT_FALSE(v.lostTimer.running());
+    ASSERT_FALSE(v.model().lostTimer.running());
 
     // Only the bar can still set off the loss.
     LevelFixture::place(bar, 140, 720);
     f.frames(1);
-    EXPECT_TRUE(v.lostTimer.running());
+    EXPECT_TRUE(v.model().lostTimer.running());
 }
 
 TEST(Rotor, BuiltBeforeTheBaseBlockAndTurnedCounterClockwiseByItsMotor) {
     LevelFixture f(10);
     LevelView& v = f.view();
-    ASSERT_NE(v.drehCircle, nullptr);
-    EXPECT_FLOAT_EQ(v.drehCircle->GetPosition().x * 30, 240 + 180);
-    EXPECT_FLOAT_EQ(v.drehCircle->GetPosition().y * 30, 400);
+    ASSERT_NE(v.model().drehCircle, nullptr);
+    EXPECT_FLOAT_EQ(v.model().drehCircle->GetPosition().x * 30, 240 + 180);
+    EXPECT_FLOAT_EQ(v.model().drehCircle->GetPosition().y * 30, 400);
     // Newest first: piece, base block, rotor, ground strip, world ground body.
-    EXPECT_EQ(v.box10->GetNext(), v.drehCircle);
-    EXPECT_EQ(v.drehCircle->GetNext(), v._groundBody);
+    EXPECT_EQ(v.model().box10->GetNext(), v.model().drehCircle);
+    EXPECT_EQ(v.model().drehCircle->GetNext(), v.model()._groundBody);
     // Its picture sits below every piece picture and shows the rotor as it was before the steps.
     EXPECT_EQ(v.container->children().front(), v.drehCircleBox);
     f.frames(30);
-    const double angleBefore = v.drehCircle->GetAngle();
+    const double angleBefore = v.model().drehCircle->GetAngle();
     f.frames(1);
     EXPECT_NEAR(v.drehCircleBox->rotation, angleBefore * 180 / M_PI, 1e-6);
-    EXPECT_LT(v.drehCircle->GetAngle(), angleBefore);
-    EXPECT_NEAR(v.drehCircle->GetAngularVelocity(), -1.5, 0.01);
-    EXPECT_NEAR(v.drehCircle->GetPosition().x * 30, 420, 0.01);
+    EXPECT_LT(v.model().drehCircle->GetAngle(), angleBefore);
+    EXPECT_NEAR(v.model().drehCircle->GetAngularVelocity(), -1.5, 0.01);
+    EXPECT_NEAR(v.model().drehCircle->GetPosition().x * 30, 420, 0.01);
 }

@@ -13,7 +13,7 @@ using kalvorin::LevelView;
 
 namespace {
 b2PrismaticJoint* slider(LevelView& v) {
-    return v.prismaticJoint;
+    return v.model().prismaticJoint;
 }
 
 // Half width and half height in px of a body's polygon (the vertices, without the engine's skin).
@@ -37,24 +37,24 @@ TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
 
     // The base picture's centre is at 635.5 px; its body at the truncated 635 px, half-height 49.
     EXPECT_DOUBLE_EQ(v._smallbox10->y, 635.5);
-    EXPECT_FLOAT_EQ(v.box10->GetPosition().y * 30, 635);
-    EXPECT_NEAR(halfExtentsPx(v.box10).y, 49, 1e-3);
-    EXPECT_EQ(v.box10->GetType(), b2_staticBody);
+    EXPECT_FLOAT_EQ(v.model().box10->GetPosition().y * 30, 635);
+    EXPECT_NEAR(halfExtentsPx(v.model().box10).y, 49, 1e-3);
+    EXPECT_EQ(v.model().box10->GetType(), b2_staticBody);
 
     // Newest first: the hanging piece, the base block, the ground strip, the world's ground body.
     std::vector<b2Body*> bodies;
-    for (b2Body* b = v._world->GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
     ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0], v.box12);
-    EXPECT_EQ(bodies[1], v.box10);
-    EXPECT_EQ(bodies[2], v._groundBody);
-    EXPECT_EQ(bodies[3], v.worldUIContainer->groundBody());
-    EXPECT_FLOAT_EQ(v._groundBody->GetPosition().x * 30, 30);
-    EXPECT_FLOAT_EQ(v._groundBody->GetPosition().y * 30, 800);
+    EXPECT_EQ(bodies[0], v.model().box12);
+    EXPECT_EQ(bodies[1], v.model().box10);
+    EXPECT_EQ(bodies[2], v.model()._groundBody);
+    EXPECT_EQ(bodies[3], v.model().groundBody());
+    EXPECT_FLOAT_EQ(v.model()._groundBody->GetPosition().x * 30, 30);
+    EXPECT_FLOAT_EQ(v.model()._groundBody->GetPosition().y * 30, 800);
 
     // The first piece hangs 330 px left of and 480 px above the base picture's centre.
-    EXPECT_FLOAT_EQ(v.box12->GetPosition().x * 30, 240 - 330);
-    EXPECT_FLOAT_EQ(v.box12->GetPosition().y * 30, 635.5 - 480);
+    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, 240 - 330);
+    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().y * 30, 635.5 - 480);
 
     // Drawing order: backdrop, base block, pieces, lamp.
     const auto& layers = v.worldUIContainer->children();
@@ -66,7 +66,7 @@ TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
     EXPECT_EQ(v.img1->picture(), "levelFail");
     EXPECT_DOUBLE_EQ(v.img1->x, 240 - 25);
     EXPECT_DOUBLE_EQ(v.img1->y, 635.5 - 6);
-    EXPECT_TRUE(v.stoppuhr.running());
+    EXPECT_TRUE(v.model().stoppuhr.running());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{"musicLevel"});
 }
 
@@ -75,8 +75,8 @@ TEST(LevelSetUp, SliderJointHoldsThePieceAndTheFirstFrameSweepsRight) {
     LevelView& v = f.view();
     b2PrismaticJoint* joint = slider(v);
     ASSERT_NE(joint, nullptr);
-    EXPECT_EQ(joint->GetBodyA(), v.worldUIContainer->groundBody());
-    EXPECT_EQ(joint->GetBodyB(), v.box12);
+    EXPECT_EQ(joint->GetBodyA(), v.model().groundBody());
+    EXPECT_EQ(joint->GetBodyB(), v.model().box12);
     EXPECT_TRUE(joint->IsLimitEnabled());
     EXPECT_FLOAT_EQ(joint->GetLowerLimit(), -56);
     EXPECT_FLOAT_EQ(joint->GetUpperLimit(), 56);
@@ -85,11 +85,11 @@ TEST(LevelSetUp, SliderJointHoldsThePieceAndTheFirstFrameSweepsRight) {
     EXPECT_NEAR(joint->GetJointTranslation(), 0, 1e-5);
     f.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 6);
-    EXPECT_GT(v.box12->GetLinearVelocity().x, 0);
+    EXPECT_GT(v.model().box12->GetLinearVelocity().x, 0);
     // The piece stays at its spawn height and level.
     f.frames(30);
-    EXPECT_NEAR(v.box12->GetPosition().y * 30, 155.5, 0.05);
-    EXPECT_NEAR(v.box12->GetAngle(), 0, 1e-4);
+    EXPECT_NEAR(v.model().box12->GetPosition().y * 30, 155.5, 0.05);
+    EXPECT_NEAR(v.model().box12->GetAngle(), 0, 1e-4);
 }
 
 TEST(LevelSetUp, HighDensityScreensScaleByFourThirdsWithTheStrongerMotor) {
@@ -98,7 +98,7 @@ TEST(LevelSetUp, HighDensityScreensScaleByFourThirdsWithTheStrongerMotor) {
     EXPECT_DOUBLE_EQ(v.curScaleFactor, 320.0 / 240);
     EXPECT_FLOAT_EQ(slider(v)->GetMaxMotorForce(), 200);
     // The box body spans +-66.67 px; its picture's texture is 177 x 176.
-    EXPECT_NEAR(halfExtentsPx(v.box12).x, 66.667, 1e-3);
+    EXPECT_NEAR(halfExtentsPx(v.model().box12).x, 66.667, 1e-3);
     auto* picture = dynamic_cast<kalvorin::userData*>(v.container->children().back().get());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->texture()->width(), 177);
@@ -112,10 +112,10 @@ TEST(LevelSetUp, SweepTurnsAtTheBandEdgesWithTheTierSpeedsOfEachDirection) {
     b2PrismaticJoint* joint = slider(v);
     f.frames(1);
     joint->SetMotorSpeed(1.25f);
-    LevelFixture::place(v.box12, 300, v.box12->GetPosition().y * 30);
+    LevelFixture::place(v.model().box12, 300, v.model().box12->GetPosition().y * 30);
     f.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 1.25f);  // on the edge: unchanged
-    LevelFixture::place(v.box12, 301, v.box12->GetPosition().y * 30);
+    LevelFixture::place(v.model().box12, 301, v.model().box12->GetPosition().y * 30);
     f.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), -6);
 }
@@ -130,10 +130,11 @@ TEST(LevelSetUp, LeftwardAndRightwardSpeedsComeFromTheTierOfTheDropCount) {
     const kalvorin::SweepTier tier = row->sweepSpeeds[1];
     LevelFixture f(row->levelNumber);
     LevelView& v = f.view();
-    v.dropClickCounter = tier.firstCount;  // as if that many drops had been made
+    v.model().dropClickCounter = tier.firstCount;  // as if that many drops had been made
     f.frames(1);
     EXPECT_FLOAT_EQ(slider(v)->GetMotorSpeed(), float(tier.rightward));
-    LevelFixture::place(v.box12, v.SCREEN_HALF_WIDTH + 60, v.box12->GetPosition().y * 30);
+    LevelFixture::place(v.model().box12, v.SCREEN_HALF_WIDTH + 60,
+                        v.model().box12->GetPosition().y * 30);
     f.frames(1);
     EXPECT_FLOAT_EQ(slider(v)->GetMotorSpeed(), float(-tier.leftward));
 }
@@ -152,10 +153,10 @@ TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
 TEST(LevelSetUp, NewPiecesShowAtTheSamePlaceOnScreenHoweverFarTheViewDrifted) {
     LevelFixture f(3);
     LevelView& v = f.view();
-    const double firstY = v.box12->GetPosition().y * 30;
+    const double firstY = v.model().box12->GetPosition().y * 30;
     v.y = 37.5;
     f.dropOntoBase(50);
-    EXPECT_NEAR(v.box12->GetPosition().y * 30, firstY - 37.5, 1e-3);
+    EXPECT_NEAR(v.model().box12->GetPosition().y * 30, firstY - 37.5, 1e-3);
     EXPECT_EQ(v.container->numChildren(), 2u);
 }
 
@@ -163,7 +164,7 @@ TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
     LevelFixture f(2);
     LevelView& v = f.view();
     const double x = 400.9, y = 834.5, hw = 60.7, hh = 59.5;
-    b2Body* box = v.createStaticBox(int(x), int(y), int(hw), int(hh));
+    b2Body* box = v.model().createStaticBox(int(x), int(y), int(hw), int(hh));
     EXPECT_FLOAT_EQ(box->GetPosition().x * 30, 400);
     EXPECT_FLOAT_EQ(box->GetPosition().y * 30, 834);
     EXPECT_NEAR(halfExtentsPx(box).x, 60, 1e-3);
@@ -171,11 +172,11 @@ TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetDensity(), 11);
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetFriction(), 0.3f);
 
-    const b2Fixture* piece = v.box12->GetFixtureList();
+    const b2Fixture* piece = v.model().box12->GetFixtureList();
     EXPECT_FLOAT_EQ(piece->GetDensity(), 20);
     EXPECT_FLOAT_EQ(piece->GetFriction(), 1);
     EXPECT_FLOAT_EQ(piece->GetRestitution(), 0);
-    EXPECT_EQ(v.box12->GetType(), b2_dynamicBody);
+    EXPECT_EQ(v.model().box12->GetType(), b2_dynamicBody);
 }
 
 TEST(BodyFactories, PicturesFollowTheirBodiesAfterBothSteps) {
@@ -183,9 +184,9 @@ TEST(BodyFactories, PicturesFollowTheirBodiesAfterBothSteps) {
     LevelView& v = f.view();
     f.frames(3);
     const rt::DisplayObject& picture = *v.container->children().front();
-    EXPECT_NEAR(picture.x, v.box12->GetPosition().x * 30, 1e-4);
-    EXPECT_NEAR(picture.y, v.box12->GetPosition().y * 30, 1e-4);
-    EXPECT_NEAR(picture.rotation, v.box12->GetAngle() * 180 / M_PI, 1e-4);
+    EXPECT_NEAR(picture.x, v.model().box12->GetPosition().x * 30, 1e-4);
+    EXPECT_NEAR(picture.y, v.model().box12->GetPosition().y * 30, 1e-4);
+    EXPECT_NEAR(picture.rotation, v.model().box12->GetAngle() * 180 / M_PI, 1e-4);
 }
 
 TEST(BodyFactories, ADropBoundByTenPiecesStillDropsOnce) {
@@ -194,7 +195,7 @@ TEST(BodyFactories, ADropBoundByTenPiecesStillDropsOnce) {
     f.tapDrop();
     f.tapDrop();
     f.tapDrop();
-    EXPECT_EQ(v.dropClickCounter, 3);
+    EXPECT_EQ(v.model().dropClickCounter, 3);
     EXPECT_EQ(v.drop->click.size(), 1u);
     EXPECT_EQ(v.container->numChildren(), 4u);
 }

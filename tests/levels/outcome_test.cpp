@@ -25,7 +25,7 @@ struct WonLevel1 {
         f.dropOntoBase(50);
         f.frames(1);
         // Two stopwatch ticks fall inside the countdown.
-        f.view().zeit = secondsAtWin - 2;
+        f.view().model().zeit = secondsAtWin - 2;
     }
     LevelView& win() {
         f.waitMs(2000);
@@ -88,18 +88,18 @@ TEST(Win, FirstWinIsARecordWithItsWritesPanelLabelStarsAndButtons) {
     }
     EXPECT_EQ(v.calloutB->parent(), nullptr);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_FALSE(v.stoppuhr.running());
+    EXPECT_FALSE(v.model().stoppuhr.running());
 
     // The level is over: no world, no body or joint left to reach.
-    EXPECT_EQ(v._world, nullptr);
-    EXPECT_EQ(v.box10, nullptr);
-    EXPECT_EQ(v.box12, nullptr);
-    EXPECT_EQ(v.prismaticJoint, nullptr);
-    EXPECT_EQ(v.worldUIContainer->world().GetBodyCount(), 0);
+    EXPECT_EQ(v.model().world(), nullptr);
+    EXPECT_EQ(v.model().box10, nullptr);
+    EXPECT_EQ(v.model().box12, nullptr);
+    EXPECT_EQ(v.model().prismaticJoint, nullptr);
+    EXPECT_EQ(f.bodyCount(), 0);
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundWin"}));
-    const double zeit = v.zeit;
+    const double zeit = v.model().zeit;
     f.frames(120);
-    EXPECT_EQ(v.zeit, zeit);
+    EXPECT_EQ(v.model().zeit, zeit);
 }
 
 TEST(Win, AnEqualTimeIsAPlainWinThatKeepsRecordAndBestPoints) {
@@ -187,8 +187,8 @@ TEST(Win, SlowAndFastCountersAtTheirBounds) {
 TEST(Win, AStopwatchAtZeroGivesFinitePointsInsteadOfADivisionByZero) {
     WonLevel1 run(2);
     LevelView& v = run.f.view();
-    v.zeit = 0;
-    v.geschafft_clickHandler();
+    v.model().zeit = 0;
+    v.model().geschafft_clickHandler();
     const int points = pointsOnLabel(v);
     EXPECT_GE(points, 2500);
     EXPECT_LE(points, 2510);
@@ -239,7 +239,7 @@ TEST(Win, WithTheSoundOffNothingPlays) {
 TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
@@ -254,11 +254,11 @@ TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     EXPECT_EQ(v.resultButtons[1]->picture(), "tryagain");
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->x, 270);
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->y, 400 - 125);
-    EXPECT_FALSE(v.stoppuhr.running());
-    EXPECT_FALSE(v.lostTimer.running());
-    EXPECT_EQ(v._world, nullptr);
-    EXPECT_EQ(v.box12, nullptr);
-    EXPECT_EQ(v.prismaticJoint, nullptr);
+    EXPECT_FALSE(v.model().stoppuhr.running());
+    EXPECT_FALSE(v.model().lostTimer.running());
+    EXPECT_EQ(v.model().world(), nullptr);
+    EXPECT_EQ(v.model().box12, nullptr);
+    EXPECT_EQ(v.model().prismaticJoint, nullptr);
 
     // A lost level stays as it is when the application goes to the background.
     f.background();

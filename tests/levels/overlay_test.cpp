@@ -29,10 +29,10 @@ TEST(InstructionPages, OneTapTurnsThePageTheNextClosesWhileThePieceSweepsOn) {
     EXPECT_FALSE(f.tap("drop"));
     EXPECT_EQ(v.worldUIContainer->children().back(), v.containerEndResult);
 
-    const float x = v.box12->GetPosition().x;
+    const float x = v.model().box12->GetPosition().x;
     f.waitMs(1500);
-    EXPECT_EQ(v.zeit, 1);  // the pages' time counts
-    EXPECT_NE(v.box12->GetPosition().x, x);
+    EXPECT_EQ(v.model().zeit, 1);  // the pages' time counts
+    EXPECT_NE(v.model().box12->GetPosition().x, x);
 
     ASSERT_TRUE(f.tap("img22"));
     EXPECT_EQ(v.img11->picture(), "lvl1Instruction2");
@@ -44,7 +44,7 @@ TEST(InstructionPages, OneTapTurnsThePageTheNextClosesWhileThePieceSweepsOn) {
     EXPECT_EQ(v.containerEndResult->numChildren(), 0u);
     EXPECT_TRUE(v.calloutB->visible);
     EXPECT_TRUE(v.drop->visible);
-    EXPECT_NE(v.prismaticJoint, nullptr);
+    EXPECT_NE(v.model().prismaticJoint, nullptr);
 }
 
 TEST(InstructionPages, OtherLevelsShowTheirButtonsFromTheStart) {
@@ -68,7 +68,7 @@ TEST(FinishOverlay, LaidOverARecordAndAPlainWinAtFixedScreenPlacesAndClosedByIts
         if (c.timeStored) f.store.set(progress::pointslvl(40), 0.0);
         LevelView& v = f.view();
         v.y = 123;  // a long camera drift
-        v.geschafft_clickHandler();
+        v.model().geschafft_clickHandler();
         const std::shared_ptr<rt::Image> panel = c.timeStored ? v.img2 : v.img3;
         ASSERT_EQ(panel->picture(), c.panel);
 
@@ -108,7 +108,7 @@ TEST(FinishOverlay, LaidOverARecordAndAPlainWinAtFixedScreenPlacesAndClosedByIts
 TEST(FinishOverlay, ThePictureTakesTapsAndTheForwardButtonsFreePartStillLeadsToTheGrid) {
     LevelFixture f(40);
     LevelView& v = f.view();
-    v.geschafft_clickHandler();
+    v.model().geschafft_clickHandler();
     const rt::DisplayObject* forward = f.platform.stage.findControl("buttonforward");
     ASSERT_NE(forward, nullptr);
     const rt::Rect button = forward->stageBounds();
@@ -132,7 +132,7 @@ TEST(FinishOverlay, NeitherALostLastLevelNorAnyOtherWinShowsIt) {
     {
         LevelFixture f(40);
         LevelView& v = f.view();
-        b2Body* first = v.box12;
+        b2Body* first = v.model().box12;
         f.tapDrop();
         LevelFixture::place(first, 240, 700);
         f.waitMs(2500);
@@ -141,7 +141,7 @@ TEST(FinishOverlay, NeitherALostLastLevelNorAnyOtherWinShowsIt) {
         EXPECT_EQ(v.containerEndResult->numChildren(), 1u);
     }
     LevelFixture f(39);
-    f.view().geschafft_clickHandler();
+    f.view().model().geschafft_clickHandler();
     EXPECT_EQ(f.view().img11->parent(), nullptr);
     EXPECT_EQ(f.view().containerEndResult->numChildren(), 1u);
 }

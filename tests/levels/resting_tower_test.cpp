@@ -46,10 +46,10 @@ struct RestingTower {
         };
         LevelView& v = level.view();
         for (const Place& p : places) {
-            b2Body* hanging = v.box12;
-            b2PrismaticJoint* joint = v.prismaticJoint;
+            b2Body* hanging = v.model().box12;
+            b2PrismaticJoint* joint = v.model().prismaticJoint;
             (v.*p.add)();
-            v._world->DestroyJoint(joint);
+            v.model().world()->DestroyJoint(joint);
             hanging->SetTransform(b2Vec2(float(p.x / 30), float(p.y / 30)),
                                   float(p.degrees * M_PI / 180));
             hanging->SetType(b2_staticBody);

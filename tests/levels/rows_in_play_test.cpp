@@ -20,19 +20,19 @@ namespace {
 // off to the side as a static body, so that no fall can end the level while the test counts.
 void dropAndPark(LevelFixture& f) {
     LevelView& v = f.view();
-    b2Body* piece = v.prismaticJoint ? v.box12 : nullptr;
+    b2Body* piece = v.model().prismaticJoint ? v.model().box12 : nullptr;
     f.tapDrop();
     if (!piece) return;
-    LevelFixture::place(piece, -3000 - 300 * v.dropClickCounter, 0);
+    LevelFixture::place(piece, -3000 - 300 * v.model().dropClickCounter, 0);
     piece->SetType(b2_staticBody);
 }
 
 void dropUntil(LevelFixture& f, int count) {
-    while (f.view().dropClickCounter < count) dropAndPark(f);
+    while (f.view().model().dropClickCounter < count) dropAndPark(f);
 }
 
 bool lossDetected(LevelView& v) {
-    return v.lostTimer.running();
+    return v.model().lostTimer.running();
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         LevelFixture f(c.level);
         LevelView& v = f.view();
         dropUntil(f, v.definition().dropsRequired);
-        f.frames(1);  // the countdown starts
-        v.zeit = 30;  // two stopwatch ticks fall inside the countdown
+        f.frames(1);          // the countdown starts
+        v.model().zeit = 30;  // two stopwatch ticks fall inside the countdown
         rt::seedRandom(seed);
         f.waitMs(2000);
         ASSERT_NE(v.lbl1, nullptr) << "level " << c.level << " was not won";
@@ -115,7 +115,7 @@ TEST(Rotor, TurnsATenthOfARadianAFrameAndItsPictureShowsTheFrameBefore) {
         LevelFixture f(10);
         LevelView& v = f.view();
         f.frames(c.frames);
-        EXPECT_NEAR(v.drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
+        EXPECT_NEAR(v.model().drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
         EXPECT_NEAR(v.drehCircleBox->rotation, c.pictureRadians * 180 / M_PI, 0.05)
             << c.frames << " frames";
     }
@@ -129,17 +129,18 @@ TEST(Rotor, OnAScreenTooShortForItsHubTheBarLosesNothingButAFallingPieceStillDoe
     options.height = 360;
     LevelFixture f(10, options);
     LevelView& v = f.view();
-    ASSERT_TRUE(kalvorin::isBelowLossLine(v.drehCircle->GetPosition().y, v.box10->GetPosition().y));
+    ASSERT_TRUE(kalvorin::isBelowLossLine(v.model().drehCircle->GetPosition().y,
+                                          v.model().box10->GetPosition().y));
     dropAndPark(f);
     f.frames(30);
     EXPECT_FALSE(lossDetected(v));
-    const double angle = v.drehCircle->GetAngle();
+    const double angle = v.model().drehCircle->GetAngle();
     f.frames(1);
-    EXPECT_NEAR(v.drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
+    EXPECT_NEAR(v.model().drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
 
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
-    LevelFixture::place(second, 100, v.box10->GetPosition().y * 30);
+    LevelFixture::place(second, 100, v.model().box10->GetPosition().y * 30);
     f.frames(1);
     EXPECT_TRUE(lossDetected(v));
 }

@@ -21,7 +21,7 @@ namespace {
 // After dropAndPark only the hanging piece is dynamic: moves it (both parts of an L piece)
 // sideways by dx px at its own height.
 void shiftHanging(LevelView& v, double dx) {
-    for (b2Body* b = v._world->GetBodyList(); b; b = b->GetNext()) {
+    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() != b2_dynamicBody) continue;
         const b2Vec2 p = b->GetPosition();
         LevelFixture::place(b, p.x * 30 + dx, p.y * 30);
@@ -29,7 +29,7 @@ void shiftHanging(LevelView& v, double dx) {
 }
 
 float motorSpeed(const LevelView& v) {
-    return v.prismaticJoint->GetMotorSpeed();
+    return v.model().prismaticJoint->GetMotorSpeed();
 }
 
 }  // namespace
@@ -55,14 +55,15 @@ TEST(SweepTiers, EachCountSweepsWithItsTiersLeftwardAndRightwardSpeeds) {
         if (!f || f->view().definition().levelNumber != c.level)
             f = std::make_unique<LevelFixture>(c.level);
         LevelView& v = f->view();
-        while (v.dropClickCounter < c.dropCount) f->dropAndPark();
-        ASSERT_NE(v.prismaticJoint, nullptr) << "level " << c.level << ", count " << c.dropCount;
+        while (v.model().dropClickCounter < c.dropCount) f->dropAndPark();
+        ASSERT_NE(v.model().prismaticJoint, nullptr)
+            << "level " << c.level << ", count " << c.dropCount;
 
         // Every piece is put on left of the band: its first frame gives it the rightward speed.
         f->frames(1);
         EXPECT_FLOAT_EQ(motorSpeed(v), float(c.rightward))
             << "level " << c.level << ", drop count " << c.dropCount << ", rightward";
-        shiftHanging(v, v.SCREEN_HALF_WIDTH + 60 - v.box12->GetPosition().x * 30);
+        shiftHanging(v, v.SCREEN_HALF_WIDTH + 60 - v.model().box12->GetPosition().x * 30);
         f->frames(1);
         EXPECT_FLOAT_EQ(motorSpeed(v), float(-c.leftward))
             << "level " << c.level << ", drop count " << c.dropCount << ", leftward";
@@ -74,11 +75,11 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
     LevelView& v = f.view();
     const double bandRight = v.SCREEN_HALF_WIDTH + 50;
     const double bandLeft = v.SCREEN_HALF_WIDTH - 50;
-    double x = v.box12->GetPosition().x * 30;
+    double x = v.model().box12->GetPosition().x * 30;
     int turnsLeft = 0, turnsRight = 0;
     // Two whole sweeps: 2 px a frame out to the right, back fast, and creeping right again.
     for (int frame = 0; frame < 600 && turnsRight < 1; ++frame) {
-        const float before = v.prismaticJoint->GetMotorSpeed();
+        const float before = v.model().prismaticJoint->GetMotorSpeed();
         f.frames(1);
         const float after = motorSpeed(v);
         if (after != before && frame > 0) {
@@ -97,7 +98,7 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
         if (frame == 0) {
             EXPECT_FLOAT_EQ(after, 1);
         }
-        x = v.box12->GetPosition().x * 30;
+        x = v.model().box12->GetPosition().x * 30;
     }
     EXPECT_EQ(turnsLeft, 1);
     EXPECT_EQ(turnsRight, 1);
@@ -124,18 +125,18 @@ TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
     for (const Case& c : cases) {
         LevelFixture f(40);
         LevelView& v = f.view();
-        while (v.dropClickCounter < c.driftCount) f.dropAndPark();
+        while (v.model().dropClickCounter < c.driftCount) f.dropAndPark();
         f.frames(c.driftFrames);
-        while (v.dropClickCounter < c.dropCount) f.dropAndPark();
+        while (v.model().dropClickCounter < c.dropCount) f.dropAndPark();
         ASSERT_EQ(v.definition().pieceSequence[c.dropCount - 1], c.kind);
         ASSERT_GT(v.scrollOffset(), 1500) << "drop count " << c.dropCount;
 
         // The tier's speeds in px per frame: 30 px a metre, 2/30 s a frame.
         const SweepTier& tier = sweepTierAt(v.definition(), c.dropCount);
         const double leftward = tier.leftward * 2, rightward = tier.rightward * 2;
-        const double line = v.box12->GetPosition().y * 30;
+        const double line = v.model().box12->GetPosition().y * 30;
         const double centre = v.SCREEN_HALF_WIDTH;
-        double x = v.box12->GetPosition().x * 30;
+        double x = v.model().box12->GetPosition().x * 30;
         double fastest = 0;  // in the sweep under way
         float motor = 0;
         int turnsLeft = 0, turnsRight = 0;
@@ -143,12 +144,12 @@ TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
             f.frames(1);
             ASSERT_NE(v.img2->picture(), "lostbox")
                 << "drop count " << c.dropCount << ", frame " << frame;
-            ASSERT_NEAR(v.box12->GetPosition().y * 30, line, 0.5)
+            ASSERT_NEAR(v.model().box12->GetPosition().y * 30, line, 0.5)
                 << "drop count " << c.dropCount << ", frame " << frame;
-            const double now = v.box12->GetPosition().x * 30;
+            const double now = v.model().box12->GetPosition().x * 30;
             fastest = std::max(fastest, std::abs(now - x));
             x = now;
-            const float turned = v.prismaticJoint->GetMotorSpeed();
+            const float turned = v.model().prismaticJoint->GetMotorSpeed();
             if (turned == motor) continue;
             // The first frame sets the motor going; every later change ends a sweep.
             if (turnsLeft + turnsRight > 0) {

@@ -14,7 +14,7 @@ namespace {
 constexpr double kBoxHalf = 50;
 
 bool lossDetected(LevelView& v) {
-    return v.lostTimer.running();
+    return v.model().lostTimer.running();
 }
 
 const rt::Shape::Command& onlyRect(const rt::Group& holder) {
@@ -30,7 +30,7 @@ TEST(LossLine, SixHundredPixelsEndsTheLevelAgainstABaseAt635AndFiveNinetyNineDoe
     for (const auto& [y, lost] : {std::pair{600.0, true}, std::pair{599.0, false}}) {
         LevelFixture f(2);
         LevelView& v = f.view();
-        b2Body* first = v.box12;
+        b2Body* first = v.model().box12;
         f.tapDrop();
         LevelFixture::place(first, 240, y);
         f.frames(1);
@@ -41,9 +41,9 @@ TEST(LossLine, SixHundredPixelsEndsTheLevelAgainstABaseAt635AndFiveNinetyNineDoe
 TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.tapDrop();
-    b2Body* hanging = v.box12;
+    b2Body* hanging = v.model().box12;
     v.y = 12;  // as if the view had drifted
     LevelFixture::place(first, 240, 700);
     const float before = hanging->GetPosition().x;
@@ -67,16 +67,16 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     EXPECT_DOUBLE_EQ(v.img2->y, 400 - 12);
     EXPECT_FALSE(v.calloutB->visible);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_TRUE(v.stoppuhr.running());  // the stopwatch runs on until the buttons appear
+    EXPECT_TRUE(v.model().stoppuhr.running());  // the stopwatch runs on until the buttons appear
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundLose"}));
 }
 
 TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsRunTheBranchOnce) {
     LevelFixture f(5);
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.tapDrop();
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
     first->SetType(b2_staticBody);  // frozen
     LevelFixture::place(first, 240, 720);
@@ -85,7 +85,7 @@ TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsRunTheBranchOnce) {
     EXPECT_FALSE(lossDetected(v));
 
     LevelFixture::place(second, 100, 700);
-    b2Body* third = v.box12;
+    b2Body* third = v.model().box12;
     f.tapDrop();
     LevelFixture::place(third, 400, 700);
     f.frames(1);
@@ -97,14 +97,14 @@ TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
     LevelFixture f(1);
     f.closeInstructionPages();
     LevelView& v = f.view();
-    b2Body* piece = v.box12;
+    b2Body* piece = v.model().box12;
     f.dropOntoBase(kBoxHalf);
     f.frames(1);
-    ASSERT_TRUE(v.successTimer.running());
+    ASSERT_TRUE(v.model().successTimer.running());
     EXPECT_EQ(v.img1->picture(), "timerRunning");
     LevelFixture::place(piece, 240, 700);
     f.frames(1);
-    EXPECT_FALSE(v.successTimer.running());
+    EXPECT_FALSE(v.model().successTimer.running());
     EXPECT_EQ(v.img1->picture(), "levelFail");
     f.waitMs(2500);
     EXPECT_TRUE(f.store.get(progress::lvl(1)).isNone());
@@ -115,24 +115,24 @@ TEST(LossLine, AFallInTheFrameTheLastPieceComesDownStartsNoCountdown) {
     LevelFixture f(1);
     f.closeInstructionPages();
     LevelView& v = f.view();
-    b2Body* piece = v.box12;
+    b2Body* piece = v.model().box12;
     f.tapDrop();
     LevelFixture::place(piece, 240, 650);
     f.frames(1);
     EXPECT_TRUE(lossDetected(v));
-    EXPECT_FALSE(v.successTimer.running());
+    EXPECT_FALSE(v.model().successTimer.running());
 }
 
 TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
     LevelFixture f(2);  // freezes place 2
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.dropOntoBase(kBoxHalf);
     first->SetAwake(false);
     f.frames(1);
     EXPECT_EQ(first->GetType(), b2_dynamicBody);
 
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
     LevelFixture::place(second, 240, 300);
     first->SetAwake(true);
@@ -148,9 +148,9 @@ TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
 TEST(FreezeRule, PlaceThreeHoldsThePieceBeforeTheLastDroppedWhileTheNextHangs) {
     LevelFixture f(5);  // freezes place 3
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.dropOntoBase(kBoxHalf);
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
     LevelFixture::place(second, 240, 300);
     // Drop count 2: the third piece hangs (1), the second (2), the first (3).
@@ -164,11 +164,11 @@ TEST(FreezeRule, PlaceThreeHoldsThePieceBeforeTheLastDroppedWhileTheNextHangs) {
 TEST(CameraDrift, OnlyInsideARangeFromTheSecondDropAndWhileThePlayAreaIsNotShrunk) {
     LevelFixture f(2);  // 6-14: 0.7 px, 15-20: 0.9 px per frame
     LevelView& v = f.view();
-    b2Body* first = v.box12;
+    b2Body* first = v.model().box12;
     f.dropOntoBase(kBoxHalf);
     f.frames(5);
     EXPECT_EQ(v.y, 0);  // drop count 1
-    b2Body* second = v.box12;
+    b2Body* second = v.model().box12;
     f.tapDrop();
     LevelFixture::place(first, 240, 536);
     LevelFixture::place(second, 240, 436);
@@ -181,12 +181,12 @@ TEST(CameraDrift, OnlyInsideARangeFromTheSecondDropAndWhileThePlayAreaIsNotShrun
         double perFrame;
     };
     for (const Step s : {Step{6, 0.7}, Step{14, 0.7}, Step{15, 0.9}, Step{20, 0.9}, Step{21, 0}}) {
-        while (v.dropClickCounter < s.count) f.tapDrop();
+        while (v.model().dropClickCounter < s.count) f.tapDrop();
         const double before = v.y;
         f.frames(4);
         EXPECT_NEAR(v.y - before, 4 * s.perFrame, 1e-9) << "drop count " << s.count;
     }
-    v.dropClickCounter = 10;
+    v.model().dropClickCounter = 10;
     v.worldUIContainer->scaleX = 0.8;
     const double before = v.y;
     f.frames(3);
@@ -203,8 +203,9 @@ TEST(WinCountdown, PressesAfterTheLastPieceNeitherRestartNorDelayIt) {
     f.waitMs(1000);
     f.tapDrop();
     f.tapDrop();
-    EXPECT_EQ(v.dropClickCounter, 3);
-    EXPECT_TRUE(v.box12 != nullptr && v.prismaticJoint == nullptr);  // nothing hangs any more
+    EXPECT_EQ(v.model().dropClickCounter, 3);
+    EXPECT_TRUE(v.model().box12 != nullptr &&
+                v.model().prismaticJoint == nullptr);  // nothing hangs any more
     f.waitMs(started + 1999 - f.platform.clock.nowMs());
     EXPECT_TRUE(f.store.get(progress::lvl(1)).isNone());
     f.waitMs(1);

@@ -1,0 +1,151 @@
+#include "levels/level_model.h"
+
+#include "levels/level_geometry.h"
+#include "levels/level_rules.h"
+#include "runtime/platform.h"
+
+namespace kalvorin {
+
+namespace {
+constexpr double kStopwatchMs = 1000;
+constexpr double kCountdownMs = 2000;
+// The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
+constexpr float kStep = 1.0f / 30.0f;
+constexpr int kVelocityIterations = 6;
+constexpr int kPositionIterations = 2;
+constexpr int kStepsPerFrame = 2;
+}  // namespace
+
+LevelModel::LevelModel(rt::Clock& clock)
+    : stoppuhr(clock, kStopwatchMs),
+      successTimer(clock, kCountdownMs),
+      lostTimer(clock, kCountdownMs),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    anchor_ = world_->CreateBody(&def);
+}
+
+LevelModel::~LevelModel() {
+    dropWorld();
+}
+
+void LevelModel::setLevel(const LevelDefinition& def, int screenHalfWidth) {
+    def_ = &def;
+    screenHalfWidth_ = screenHalfWidth;
+}
+
+void LevelModel::step() {
+    if (!world_) return;
+    for (int i = 0; i < kStepsPerFrame; ++i) {
+        world_->Step(kStep, kVelocityIterations, kPositionIterations);
+        world_->ClearForces();
+    }
+}
+
+void LevelModel::turnSlider() {
+    if (!prismaticJoint) return;
+    const double pieceX = box12->GetPosition().x * PixelsInMeter;
+    const SliderTurn turn = sliderTurnAt(pieceX, screenHalfWidth_);
+    if (turn == SliderTurn::Keep) return;
+    const SweepTier& tier = sweepTierAt(*def_, drops());
+    prismaticJoint->SetMotorSpeed(
+        float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
+}
+
+std::optional<PieceKind> LevelModel::removeJoint() {
+    if (prismaticJoint) {
+        world_->DestroyJoint(prismaticJoint);
+        prismaticJoint = nullptr;
+    }
+    dropClickCounter += 1;
+    const int k = drops();
+    if (world_ && k >= 1 && k <= def_->dropsRequired - 1) return def_->pieceSequence[k - 1];
+    return std::nullopt;
+}
+
+TowerState LevelModel::checkCleanFloor() {
+    if (!world_ || !box10) return TowerState::Standing;
+    const TowerState tower = watchTower(*world_, *box10, drehCircle, *def_, drops());
+    if (tower == TowerState::Fallen) {
+        successTimer.stop();
+        lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
+        lostTimer.start();
+    } else if (tower == TowerState::Complete) {
+        successTimer.tick.add(scope_, this, &LevelModel::geschafft_clickHandler);
+        successTimer.start();
+    }
+    return tower;
+}
+
+void LevelModel::startStopwatch() {
+    stoppuhr.tick.add(scope_, this, &LevelModel::stoppuhrfunction);
+    stoppuhr.start();
+}
+
+void LevelModel::stoppuhrfunction() {
+    zeit += 1;
+}
+
+void LevelModel::geschafft_clickHandler() {
+    // Only a standing level can be won; every way out stops the countdown before it tears down.
+    if (!world_) return;
+    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
+    const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
+    successTimer.stop();
+    stoppuhr.stop();
+    destroyAllBodies();
+    dropWorld();
+    won.emit(win);
+}
+
+void LevelModel::lossDelayOver() {
+    destroyAllBodies();
+    dropWorld();
+    successTimer.tick.remove(this, &LevelModel::geschafft_clickHandler);
+    successTimer.stop();
+    lostTimer.tick.remove(this, &LevelModel::lossDelayOver);
+    lostTimer.stop();
+    stoppuhr.stop();
+    lost.emit();
+}
+
+void LevelModel::stopTimers(bool stopLossDelay) {
+    stoppuhr.stop();
+    successTimer.stop();
+    if (stopLossDelay) lostTimer.stop();
+}
+
+double LevelModel::driftSpeed() const {
+    return driftSpeedAt(*def_, drops());
+}
+
+BodyTag* LevelModel::tag(std::string kind, rt::DisplayPtr picture) {
+    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind), std::move(picture)}));
+    return tags_.back().get();
+}
+
+BodyTag* LevelModel::tagOf(const b2Body* body) {
+    // Box2D offers the user data of a non-const body only; reading it changes nothing.
+    return reinterpret_cast<BodyTag*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+void LevelModel::destroyAllBodies() {
+    if (!world_) return;
+    // The successor is taken before each body goes.
+    for (b2Body* b = world_->GetBodyList(); b;) {
+        b2Body* next = b->GetNext();
+        world_->DestroyBody(b);
+        b = next;
+    }
+    anchor_ = nullptr;
+}
+
+void LevelModel::dropWorld() {
+    _groundBody = box10 = box12 = box13 = drehCircle = nullptr;
+    prismaticJoint = nullptr;
+    anchor_ = nullptr;
+    world_.reset();
+}
+
+}  // namespace kalvorin

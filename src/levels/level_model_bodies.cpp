@@ -1,0 +1,100 @@
+// The level's bodies and joints: the ground strip, the base block, the pieces, the slider and the
+// weld of an L piece's two parts.
+
+#include "levels/level_geometry.h"
+#include "levels/level_model.h"
+#include "levels/polygon_check.h"
+
+namespace kalvorin {
+
+namespace {
+
+// The slider hangs from this point, px, on a horizontal axis. Its height goes up with the scroll
+// offset, as the spawn height does, so the anchor always lies on the hanging piece's line: an
+// anchor left where it was before the camera drift would hang the piece on a long lever arm
+// below it, which sweeps it faster than its tier and, after a long drift, throws it out of the
+// level.
+constexpr double kSliderAnchorX = 255;
+constexpr double kSliderAnchorY = 150;
+const b2Vec2 kSliderAxis(1.0f, 0.0f);
+
+constexpr float kPieceDensity = 20;
+constexpr float kPieceFriction = 1;
+constexpr float kBaseDensity = 11;
+constexpr float kBaseFriction = 0.3f;
+
+}  // namespace
+
+void LevelModel::createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight) {
+    groundBody()->GetUserData().pointer = reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
+
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(1.0f, float(screenHeight) / PixelsInMeter);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("groundStrip", nullptr));
+    _groundBody = world_->CreateBody(&def);
+    const b2PolygonShape strip =
+        boxOf(float(2.0 * screenHalfWidth / PixelsInMeter), float(stripHeight / PixelsInMeter));
+    b2FixtureDef fixture;
+    fixture.shape = &strip;
+    fixture.density = 1;
+    fixture.friction = 1;
+    _groundBody->CreateFixture(&fixture);
+}
+
+b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("staticBox", nullptr));
+    b2Body* body = world_->CreateBody(&def);
+    const b2PolygonShape box =
+        boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = kBaseDensity;
+    fixture.friction = kBaseFriction;
+    fixture.restitution = 0;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape,
+                                    rt::DisplayPtr picture) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
+    b2Body* body = world_->CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = kPieceDensity;
+    fixture.friction = kPieceFriction;
+    fixture.restitution = 0;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+void LevelModel::hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,
+                              double maxMotorForce) {
+    const b2Vec2 anchor(float(kSliderAnchorX / PixelsInMeter),
+                        float((kSliderAnchorY - scrollOffset) / PixelsInMeter));
+    b2PrismaticJointDef def;
+    def.Initialize(groundBody(), piece, anchor, kSliderAxis);
+    def.lowerTranslation = float(-limit);
+    def.upperTranslation = float(limit);
+    def.enableLimit = true;
+    def.enableMotor = true;
+    def.maxMotorForce = float(maxMotorForce);
+    def.motorSpeed = float(motorSpeed);
+    prismaticJoint = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
+}
+
+void LevelModel::weldBarToSquare() {
+    // The two parts never collide with each other.
+    b2WeldJointDef weld;
+    weld.Initialize(box12, box13, box12->GetWorldCenter());
+    world_->CreateJoint(&weld);
+}
+
+}  // namespace kalvorin
