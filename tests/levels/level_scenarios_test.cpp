@@ -45,7 +45,11 @@ TEST(LevelScenarios, EveryLevelIsWonByItsScriptWithItsWrites) {
         EXPECT_TRUE(hasControl(state, "buttonforward")) << "level " << n;
         EXPECT_TRUE(hasControl(state, "lbl1")) << "level " << n;
         EXPECT_EQ(state["level"]["bodies"].size(), 0u);
-        ASSERT_TRUE(store.has("Lvl" + N)) << "level " << n << " was not won";
+        if (!store.has("Lvl" + N)) {
+            // Go on with the other levels: a change that breaks several scripts names them all.
+            ADD_FAILURE() << "level " << n << " was not won";
+            continue;
+        }
         EXPECT_EQ(store["Lvl" + N].num(), 1);
         EXPECT_EQ(store["winner"].num(), 1);
         const double seconds = store["Pointslvl" + N].num();
