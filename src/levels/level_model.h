@@ -128,6 +128,10 @@ class LevelModel {
     static constexpr float kGravity = 10.0f;
 
   private:
+    // A body of the given type with its one fixture (no bounce), tagged.
+    b2Body* bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag* bodyTag,
+                               const b2Shape& shape, float density, float friction);
+
     const LevelDefinition* def_ = nullptr;
     int screenHalfWidth_ = 0;
     rt::Scope scope_;

@@ -25,54 +25,45 @@ constexpr float kBaseFriction = 0.3f;
 
 }  // namespace
 
-void LevelModel::createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight) {
-    groundBody()->GetUserData().pointer = reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
-
+b2Body* LevelModel::bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag* bodyTag,
+                                       const b2Shape& shape, float density, float friction) {
     b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(1.0f, float(screenHeight) / PixelsInMeter);
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("groundStrip", nullptr));
-    _groundBody = world_->CreateBody(&def);
-    const b2PolygonShape strip =
-        boxOf(float(2.0 * screenHalfWidth / PixelsInMeter), float(stripHeight / PixelsInMeter));
-    b2FixtureDef fixture;
-    fixture.shape = &strip;
-    fixture.density = 1;
-    fixture.friction = 1;
-    _groundBody->CreateFixture(&fixture);
-}
-
-b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("staticBox", nullptr));
+    def.type = type;
+    def.position = position;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(bodyTag);
     b2Body* body = world_->CreateBody(&def);
-    const b2PolygonShape box =
-        boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
     b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.density = kBaseDensity;
-    fixture.friction = kBaseFriction;
+    fixture.shape = &shape;
+    fixture.density = density;
+    fixture.friction = friction;
     fixture.restitution = 0;
     body->CreateFixture(&fixture);
     return body;
+}
+
+void LevelModel::createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight) {
+    groundBody()->GetUserData().pointer = reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
+
+    const b2PolygonShape strip =
+        boxOf(float(2.0 * screenHalfWidth / PixelsInMeter), float(stripHeight / PixelsInMeter));
+    _groundBody =
+        bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(screenHeight) / PixelsInMeter),
+                           tag("groundStrip", nullptr), strip, 1, 1);
+}
+
+b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
+    const b2PolygonShape box =
+        boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
+    return bodyWithOneFixture(
+        b2_staticBody, b2Vec2(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter)),
+        tag("staticBox", nullptr), box, kBaseDensity, kBaseFriction);
 }
 
 b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape,
                                     rt::DisplayPtr picture) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("piece", std::move(picture)));
-    b2Body* body = world_->CreateBody(&def);
-    b2FixtureDef fixture;
-    fixture.shape = &shape;
-    fixture.density = kPieceDensity;
-    fixture.friction = kPieceFriction;
-    fixture.restitution = 0;
-    body->CreateFixture(&fixture);
-    return body;
+    return bodyWithOneFixture(
+        b2_dynamicBody, b2Vec2(float(x / PixelsInMeter), float(y / PixelsInMeter)),
+        tag("piece", std::move(picture)), shape, kPieceDensity, kPieceFriction);
 }
 
 void LevelModel::hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,
