@@ -49,7 +49,7 @@ struct LevelScreen {
         for (int i = 1; i < pieces; ++i) {
             b2Body* hanging = v.model().box12;
             b2PrismaticJoint* joint = v.model().prismaticJoint;
-            v.addNewBox();
+            v.model().addNewBox();
             // Swap the new piece onto the slider's place and free the one that hung before.
             v.model().world()->DestroyJoint(joint);
             const int row = (i - 1) / kColumns, column = (i - 1) % kColumns;
@@ -69,10 +69,7 @@ struct LevelScreen {
         view->update();
     }
 
-    static rt::DisplayObject* pictureOf(b2Body* body) {
-        const auto* tag = reinterpret_cast<const kalvorin::BodyTag*>(body->GetUserData().pointer);
-        return tag ? tag->picture.get() : nullptr;
-    }
+    rt::DisplayObject* pictureOf(b2Body* body) const { return view->pictureOf(body).get(); }
 
     // The pictures of the pieces that stand in the tower (the hanging one left out).
     std::vector<rt::DisplayObject*> towerPictures() const {

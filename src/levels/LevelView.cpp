@@ -22,8 +22,6 @@ namespace kalvorin {
 
 namespace {
 
-// The ground strip's height above the bottom of the screen; the base block stands on it.
-constexpr double kGroundStripHeight = 115;
 // The ground tiles hang from 10 px below the bottom of the screen.
 constexpr double kGroundTileDrop = 10;
 // The black backdrop reaches far above the screen, for what the camera drift brings into view.
@@ -32,11 +30,11 @@ constexpr double kBackdropHeight = 8000;
 // The status lamp's offset from the base block's centre.
 constexpr double kLampOffsetX = -25;
 constexpr double kLampOffsetY = -6;
+// The camera drift stops while the play area is shrunk.
+constexpr double kDriftMinimumScale = 0.8;
 // The pinned buttons' distance from the screen's top and sides.
 constexpr double kButtonTop = 15;
 constexpr double kButtonSide = 30;
-
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 }  // namespace
 
@@ -60,6 +58,9 @@ LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.
     contactListener = std::make_unique<contactListe>(ctx);
     model_.won.add(scope, this, &LevelView::showWin);
     model_.lost.add(scope, this, &LevelView::lost);
+    model_.pieceHung.add(scope, this, &LevelView::showHungPiece);
+    model_.towerFell.add(scope, this, &LevelView::runLossBranch);
+    model_.countdownRunning.add(scope, this, &LevelView::showCountdown);
     // The result text stands on the light card of the result panels.
     lbl1->font = rt::FontRole::Display;
     lbl1->fontSize = 24;
@@ -88,7 +89,7 @@ LevelView::~LevelView() {
         ctx.sound->keepToEnd(std::move(sndChannel3));
     }
     // The world goes before the listener it calls (the model is declared after it, too).
-    dropWorld();
+    model_.dropWorld();
     if (worldUIContainer) removeChild(worldUIContainer.get());
     worldUIContainer.reset();
 }
@@ -97,7 +98,11 @@ void LevelView::preinit() {
     SCREEN_HALF_WIDTH = ctx.stage->width() / 2;
     SCREEN_HEIGHT = ctx.stage->height();
     def_ = &LevelTable::instance().row(screens::levelOf(data));
-    model_.setLevel(*def_, SCREEN_HALF_WIDTH);
+    curDensity = ctx.device->runtimeDpi;
+    appDPI = ctx.device->applicationDpi;
+    curScaleFactor = scaleFactorFor(curDensity, appDPI, ctx.device->screenDpi);
+    model_.setLevel(*def_, {SCREEN_HALF_WIDTH, SCREEN_HEIGHT, curScaleFactor,
+                            sliderMotorForceFor(ctx.device->screenDpi)});
     layScenery();
 }
 
@@ -127,14 +132,12 @@ void LevelView::layScenery() {
 }
 
 void LevelView::init() {
-    model_.createGroundStrip(SCREEN_HALF_WIDTH, SCREEN_HEIGHT, kGroundStripHeight);
-
     ctx.clock->frame.add(scope, this, &LevelView::update);
 }
 
 void LevelView::onAddedToStage() {
     init();
-    world()->SetContactListener(contactListener.get());
+    model_.setContactListener(contactListener.get());
     worldUIContainer->addChild(container);
     img1->setPicture(level_assets::kLampFail);
     _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
@@ -145,37 +148,23 @@ void LevelView::onAddedToStage() {
     // container, as the set-up has always stacked them.
     worldUIContainer->addChild(containerbg);
 
-    curDensity = ctx.device->runtimeDpi;
-    appDPI = ctx.device->applicationDpi;
-    curScaleFactor = scaleFactorFor(curDensity, appDPI, ctx.device->screenDpi);
     const double s = curScaleFactor;
+    _smallbox10->scaleX = _smallbox10->scaleY = s;
+    model_.build(_smallbox10->width(), _smallbox10->height());
 
     if (def_->rotor) {
-        const Rotor& r = *def_->rotor;
-        const double centreX = SCREEN_HALF_WIDTH + r.centreOffsetX;
-        const double centreY = SCREEN_HEIGHT / 2.0;
-        model_.createRoundDrehCircle(centreX, centreY, r.hubRadius * s, r.barLength * s,
-                                     r.barThickness * s, r.barCount, r.motorSpeed);
-        drehCircleBox = std::make_shared<rt::Clip>(r.picture);
+        drehCircleBox = std::make_shared<rt::Clip>(def_->rotor->picture);
         drehCircleBox->scaleX = drehCircleBox->scaleY = s;
-        drehCircleBox->x = centreX;
-        drehCircleBox->y = centreY;
+        drehCircleBox->x = model_.rotorCentre().x;
+        drehCircleBox->y = model_.rotorCentre().y;
         container->addChild(drehCircleBox);
     }
 
-    _smallbox10->scaleX = _smallbox10->scaleY = s;
-    _smallbox10->x = SCREEN_HALF_WIDTH;
-    _smallbox10->y = SCREEN_HEIGHT - kGroundStripHeight - _smallbox10->height() / 2;
+    _smallbox10->x = model_.baseBlockCentre().x;
+    _smallbox10->y = model_.baseBlockCentre().y;
     worldUIContainer->addChild(container10);
     container10->addChild(_smallbox10);
-
-    // Whole pixels: the body may lie up to a pixel from its picture.
-    model_.box10 = model_.createStaticBox(
-        static_cast<int>(_smallbox10->x), static_cast<int>(_smallbox10->y),
-        static_cast<int>(_smallbox10->width() / 2), static_cast<int>(_smallbox10->height() / 2));
-    tagOf(model_.box10)->kind = "baseBlock";
-
-    addPiece(def_->firstPiece);
+    model_.hangFirstPiece();
 
     img1->x = _smallbox10->x + kLampOffsetX;
     img1->y = _smallbox10->y + kLampOffsetY;
@@ -196,28 +185,17 @@ void LevelView::controllHomeButton_creationCompleteHandler() {
 }
 
 void LevelView::update() {
-    if (!world()) return;
-    if (model_.dropClickCounter > 0) checkCleanFloor();
-
-    model_.turnSlider();
-
+    if (!model_.world()) return;
+    // The rotor's picture shows where the rotor was before this frame's steps.
     if (model_.drehCircle && drehCircleBox) {
         drehCircleBox->x = model_.drehCircle->GetPosition().x * PixelsInMeter;
         drehCircleBox->rotation = model_.drehCircle->GetAngle() * kDegreesPerRadian;
         drehCircleBox->y = model_.drehCircle->GetPosition().y * PixelsInMeter;
     }
-
+    model_.frame(worldUIContainer->scaleX > kDriftMinimumScale);
+    y = model_.scrollOffset();
     pinButtons();
-
-    model_.step();
-
-    for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
-        const BodyTag* t = tagOf(b);
-        if (!t || !t->picture) continue;
-        t->picture->x = b->GetPosition().x * PixelsInMeter;
-        t->picture->y = b->GetPosition().y * PixelsInMeter;
-        t->picture->rotation = b->GetAngle() * kDegreesPerRadian;
-    }
+    followBodies();
 }
 
 void LevelView::pinButtons() {
@@ -246,9 +224,9 @@ void LevelView::describeState(rt::JsonWriter& json) const {
     json.field("panel", panel ? panel->picture() : std::string());
     json.field("result", lbl1->parent() ? lbl1->text : std::string());
     json.key("bodies").beginArray();
-    if (world()) {
-        for (const b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
-            const BodyTag* t = tagOf(b);
+    if (const b2World* world = model_.world()) {
+        for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+            const BodyTag* t = LevelModel::tagOf(b);
             json.beginObject()
                 .field("kind", t ? t->kind : std::string("?"))
                 .field("x", b->GetPosition().x * PixelsInMeter)

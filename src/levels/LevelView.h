@@ -5,16 +5,16 @@
 // win. It plays whatever row of the level table it was pushed for (the push's data is the level
 // number) and is never resumed: every visit builds a new LevelView.
 //
-// Its parts live in files by role: set-up and frame loop (LevelView.cpp), piece adders and their
-// pictures (LevelView_pieces.cpp), the drop button and what the tower watch shows
-// (LevelView_tower.cpp), win and loss shown (LevelView_outcome.cpp), leaving
-// (LevelView_leaving.cpp), instruction pages and the finish overlay (LevelView_overlay.cpp), and
-// the L pieces (l_pieces.cpp).
+// Its parts live in files by role: set-up and frame loop (LevelView.cpp), the pieces' pictures
+// (LevelView_pieces.cpp), the drop button and what the tower watch shows (LevelView_tower.cpp),
+// win and loss shown (LevelView_outcome.cpp), leaving (LevelView_leaving.cpp), and instruction
+// pages and the finish overlay (LevelView_overlay.cpp).
 //
 // Ownership: the view owns its containers, pictures, timers, sound channels, contact listener and
 // every handler it registers (its Scope). Its level model owns the world, the bodies' tags and
 // every pointer to a body or joint; they are cleared when the world goes (dropWorld), so a
-// handler that runs later finds nothing and does nothing.
+// handler that runs later finds nothing and does nothing. The view finds a body's picture by the
+// body's tag.
 
 #include <box2d/box2d.h>
 
@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "game/win_record.h"
@@ -68,24 +69,16 @@ class LevelView : public rt::View {
     void update();
 
     // ---- Pieces ----
-    void addNewBox();
-    void addNewBoxLong();
-    void addNewBoxLongBreit();
-    void addNewBoxSmall();
-    void addNewTriangle();
-    void addNewTriangleGespiegelt();
-    void addNewSmallCircle();
-    void addNewHufRechts();
-    void addNewHufLinks();
-    // The adder of that kind.
-    void addPiece(PieceKind kind);
-    b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
-                       rt::BitmapPtr texture);
-    b2Body* createCircleBody(double x, double y, double radius, rt::BitmapPtr texture);
+    // The pictures of a piece the model has just hung, put over everything in the play area.
+    void showHungPiece(const std::vector<HungPart>& parts);
+    // The picture that follows a body; null for a body drawn by no picture of its own.
+    rt::DisplayPtr pictureOf(const b2Body* body) const;
 
     // ---- Drop and tower watch ----
     void removeJoint();
-    void checkCleanFloor();
+    // What the model's tower watch tells: the lamp of the running countdown, the loss panel.
+    void showCountdown();
+    void runLossBranch();
 
     // ---- Win and loss ----
     // The model's outcome: the win recorded and shown, the loss counted and shown.
@@ -126,8 +119,6 @@ class LevelView : public rt::View {
     std::shared_ptr<smallbox4Gold> _smallbox10;
     std::shared_ptr<rt::Clip> drehCircleBox;
 
-    int numEnterPoints = 0;
-
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
     std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
     // The backdrop and the ground tiles: still art, prepared once as one image.
@@ -154,8 +145,8 @@ class LevelView : public rt::View {
     std::vector<std::shared_ptr<rt::Group>> starHolders;
     std::vector<std::shared_ptr<rt::Image>> resultButtons;
 
-    // The scroll offset: the view's own vertical position, raised by the camera drift.
-    double scrollOffset() const { return y; }
+    // The scroll offset: the view's own vertical position, raised by the model's camera drift.
+    double scrollOffset() const { return model_.scrollOffset(); }
     // The level's world and the bodies its rules name.
     LevelModel& model() { return model_; }
     const LevelModel& model() const { return model_; }
@@ -164,19 +155,9 @@ class LevelView : public rt::View {
     bool tornDown() const { return tornDown_; }
 
   private:
-    // How far the slider carries a piece either way; level rows may narrow it for the small box.
-    static constexpr double kSliderLimit = 56;
+    rt::DisplayPtr pieceBodyPicture(const PieceShape& shape);
+    void followBodies();
 
-    void hangPiece(const PieceShape& shape, PieceKind kind);
-    void hangLPiece(PieceKind kind);
-    // A body of that shape, scaled to the screen, `left` and `above` the base block's centre
-    // (unscaled px) at the current scroll offset.
-    b2Body* createPieceAt(const PieceShape& shape, double left, double above);
-    void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
-    void bindDrop();
-    b2Body* makePieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
-
-    void runLossBranch();
     void showLoserButtons();
     void showResult(const progress::Win& win, const progress::WinRecord& written);
     void giveStars(rt::Group& holder, int earned);
@@ -190,11 +171,6 @@ class LevelView : public rt::View {
     // The shared first steps of every way out, and the teardown that gives the screen back.
     void stopLevel(bool stopLossDelay);
     void tearDown();
-    void destroyAllBodies();
-    void dropWorld();
-    // Shorthands for the model's world and the bodies the view's parts handle.
-    b2World* world() const { return model_.world(); }
-    static BodyTag* tagOf(const b2Body* body) { return LevelModel::tagOf(body); }
     void startMusic();
     void navigateAway(const NextLevel& where);
 
@@ -204,6 +180,8 @@ class LevelView : public rt::View {
     // Pieces of one kind share one texture: it is never drawn into once made, and forty copies
     // of the same art would cost memory and, when a tower falls, the time to read them all.
     std::map<std::tuple<std::string, double, double, double>, rt::BitmapPtr> pieceTextures_;
+    // The picture of each piece body, by its tag (tags outlive the world's bodies).
+    std::unordered_map<const BodyTag*, rt::DisplayPtr> pictures_;
     bool setUp_ = false;
     bool tornDown_ = false;
 };

@@ -52,7 +52,7 @@ void LevelView::tearDown() {
         removeChild(worldUIContainer.get());
     }
     // The world, its remaining bodies and joints go with the play area.
-    dropWorld();
+    model_.dropWorld();
     worldUIContainer.reset();
     tornDown_ = true;
 }

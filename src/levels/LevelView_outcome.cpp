@@ -155,12 +155,4 @@ void LevelView::looseSound() {
     sndChannel2 = ctx.sound->play(level_assets::kLossSound, 1);
 }
 
-void LevelView::destroyAllBodies() {
-    model_.destroyAllBodies();
-}
-
-void LevelView::dropWorld() {
-    model_.dropWorld();
-}
-
 }  // namespace kalvorin

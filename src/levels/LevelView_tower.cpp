@@ -1,5 +1,5 @@
-// The drop button and what the tower watch shows: the next piece hung after a drop, the camera
-// drift, the loss panel and the lamp of the running win countdown.
+// The drop button and what the tower watch shows: the loss panel and the lamp of the running win
+// countdown.
 
 #include "levels/LevelView.h"
 #include "levels/level_assets.h"
@@ -9,8 +9,6 @@
 namespace kalvorin {
 
 namespace {
-// The camera drift stops while the play area is shrunk.
-constexpr double kDriftMinimumScale = 0.8;
 // The loss veil reaches this far below the bottom of the screen.
 constexpr double kLossVeilExtra = 50;
 // The loss panel's offset left of the screen's centre line.
@@ -20,20 +18,11 @@ constexpr double kLossPanelLeft = 144;
 void LevelView::removeJoint() {
     // The controls of a torn-down level do nothing.
     if (tornDown_) return;
-    if (const std::optional<PieceKind> next = model_.removeJoint()) addPiece(*next);
+    model_.removeJoint();
 }
 
-void LevelView::checkCleanFloor() {
-    if (!hasWorld() || !model_.box10) return;
-    const TowerState tower = model_.checkCleanFloor();
-    if (tower == TowerState::Fallen) runLossBranch();
-
-    if (model_.drifting() && worldUIContainer->scaleX > kDriftMinimumScale)
-        y += model_.driftSpeed();
-
-    if (tower == TowerState::Complete) {
-        img1->setPicture(level_assets::kLampRunning);
-    }
+void LevelView::showCountdown() {
+    img1->setPicture(level_assets::kLampRunning);
 }
 
 void LevelView::runLossBranch() {

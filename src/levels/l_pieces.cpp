@@ -2,8 +2,8 @@
 // (HufRechts) or its left side (HufLinks). The bar is made after the square, so in the world's
 // newest-first body list it stands before it.
 
-#include "levels/LevelView.h"
-#include "levels/physics_container.h"
+#include "levels/level_geometry.h"
+#include "levels/level_model.h"
 #include "levels/piece_catalogue.h"
 
 namespace kalvorin {
@@ -20,32 +20,29 @@ constexpr double kBarAbove = 460;
 
 }  // namespace
 
-void LevelView::addNewHufRechts() {
+void LevelModel::addNewHufRechts() {
     hangLPiece(PieceKind::HufRechts);
 }
 
-void LevelView::addNewHufLinks() {
+void LevelModel::addNewHufLinks() {
     hangLPiece(PieceKind::HufLinks);
 }
 
-void LevelView::hangLPiece(PieceKind kind) {
+void LevelModel::hangLPiece(PieceKind kind) {
     const bool barOnRight = kind == PieceKind::HufRechts;
     const double squareLeft = barOnRight ? kOuterLeft : kInnerLeft;
     const double barLeft = barOnRight ? kInnerLeft : kOuterLeft;
     const std::string name(pieceKindName(kind));
-    worldUIContainer->addChild(container);
 
     const PieceShape& square = lPieceSquareShape();
-    model_.box12 = createPieceAt(square, squareLeft, kSquareAbove);
-    tagOf(model_.box12)->kind = name + ".square";
-    hangOnSlider(model_.box12, kSliderLimit, square.initialMotorSpeed);
+    box12 = createPieceAt(square, squareLeft, kSquareAbove, name + ".square");
+    hangOnSlider(box12, kSliderLimit, square.initialMotorSpeed);
 
-    model_.box13 = createPieceAt(lPieceBarShape(), barLeft, kBarAbove);
-    tagOf(model_.box13)->kind = name + ".bar";
+    const PieceShape& bar = lPieceBarShape();
+    box13 = createPieceAt(bar, barLeft, kBarAbove, name + ".bar");
 
-    model_.weldBarToSquare();
-
-    bindDrop();
+    weldBarToSquare();
+    pieceHung.emit({{box12, &square}, {box13, &bar}});
 }
 
 }  // namespace kalvorin

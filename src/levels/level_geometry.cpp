@@ -9,6 +9,13 @@ constexpr double kHighDensityScreenDpi = 280;
 constexpr double kHighDensityBase = 240;
 }  // namespace
 
+std::vector<rt::Point> inMetres(const std::vector<rt::Point>& pixels) {
+    std::vector<rt::Point> metres;
+    metres.reserve(pixels.size());
+    for (const rt::Point& p : pixels) metres.push_back({p.x / PixelsInMeter, p.y / PixelsInMeter});
+    return metres;
+}
+
 double scaleFactorFor(double runtimeDpi, double applicationDpi, double screenDpi) {
     if (screenDpi >= kHighDensityScreenDpi) return runtimeDpi / kHighDensityBase;
     return runtimeDpi / applicationDpi;

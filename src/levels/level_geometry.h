@@ -1,14 +1,26 @@
 #pragma once
 // The level screen's measuring rules, free of any world or display so that they can be checked
-// by themselves: the scale factor, the slider's force and turn band, the loss line.
+// by themselves: px and metres, the scale factor, the slider's force and turn band, the loss line.
+
+#include <vector>
+
+#include "runtime/geometry.h"
 
 namespace kalvorin {
 
 inline constexpr int PixelsInMeter = 30;
+// Box2D turns in radians, pictures in degrees.
+inline constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+// Points in px as the physics world measures them, in metres.
+std::vector<rt::Point> inMetres(const std::vector<rt::Point>& pixels);
 
 // The scale factor of piece and base block sizes: runtime density / 240 on screens of 280 DPI
 // or more, else runtime density / the application's design density.
 double scaleFactorFor(double runtimeDpi, double applicationDpi, double screenDpi);
+
+// How far the slider carries a piece either way, m; level rows may narrow it for the small box.
+inline constexpr double kSliderLimit = 56;
 
 // The slider motor's force limit: 200 on screens of 280 DPI or more, else 100.
 double sliderMotorForceFor(double screenDpi);

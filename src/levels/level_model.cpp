@@ -30,9 +30,21 @@ LevelModel::~LevelModel() {
     dropWorld();
 }
 
-void LevelModel::setLevel(const LevelDefinition& def, int screenHalfWidth) {
+void LevelModel::setContactListener(b2ContactListener* listener) {
+    if (world_) world_->SetContactListener(listener);
+}
+
+void LevelModel::setLevel(const LevelDefinition& def, const LevelLayout& layout) {
     def_ = &def;
-    screenHalfWidth_ = screenHalfWidth;
+    layout_ = layout;
+}
+
+void LevelModel::frame(bool playAreaFullSize) {
+    if (!world_) return;
+    if (dropClickCounter > 0) checkCleanFloor();
+    if (playAreaFullSize) driftCamera();
+    turnSlider();
+    step();
 }
 
 void LevelModel::step() {
@@ -46,7 +58,7 @@ void LevelModel::step() {
 void LevelModel::turnSlider() {
     if (!prismaticJoint) return;
     const double pieceX = box12->GetPosition().x * PixelsInMeter;
-    const SliderTurn turn = sliderTurnAt(pieceX, screenHalfWidth_);
+    const SliderTurn turn = sliderTurnAt(pieceX, layout_.screenHalfWidth);
     if (turn == SliderTurn::Keep) return;
     const SweepTier& tier = sweepTierAt(*def_, drops());
     prismaticJoint->SetMotorSpeed(
@@ -60,8 +72,10 @@ std::optional<PieceKind> LevelModel::removeJoint() {
     }
     dropClickCounter += 1;
     const int k = drops();
-    if (world_ && k >= 1 && k <= def_->dropsRequired - 1) return def_->pieceSequence[k - 1];
-    return std::nullopt;
+    if (!world_ || k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
+    const PieceKind next = def_->pieceSequence[k - 1];
+    addPiece(next);
+    return next;
 }
 
 TowerState LevelModel::checkCleanFloor() {
@@ -71,9 +85,11 @@ TowerState LevelModel::checkCleanFloor() {
         successTimer.stop();
         lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
         lostTimer.start();
+        towerFell.emit();
     } else if (tower == TowerState::Complete) {
         successTimer.tick.add(scope_, this, &LevelModel::geschafft_clickHandler);
         successTimer.start();
+        countdownRunning.emit();
     }
     return tower;
 }
@@ -120,8 +136,12 @@ double LevelModel::driftSpeed() const {
     return driftSpeedAt(*def_, drops());
 }
 
-BodyTag* LevelModel::tag(std::string kind, rt::DisplayPtr picture) {
-    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind), std::move(picture)}));
+void LevelModel::driftCamera() {
+    if (drifting()) scrollOffset_ += driftSpeed();
+}
+
+BodyTag* LevelModel::tag(std::string kind) {
+    tags_.push_back(std::make_unique<BodyTag>(BodyTag{std::move(kind)}));
     return tags_.back().get();
 }
 

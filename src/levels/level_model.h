@@ -1,9 +1,10 @@
 #pragma once
 // The level's rules and physical world apart from its screen: the Box2D world, the bodies the
-// level made with their tags, the bodies and joints the rules name, the slider, the tower watch,
-// the stopwatch, the win countdown and the loss delay. It draws nothing and plays nothing; the
-// screen steps it once a frame, moves its pictures after the bodies and shows the outcome the
-// model reports through `won` and `lost`.
+// level made with their tags, the bodies and joints the rules name, where each piece hangs, the
+// slider, the tower watch, the camera drift, the stopwatch, the win countdown and the loss delay.
+// It draws nothing and plays nothing; the screen steps it once a frame, makes a picture for each
+// piece the model hangs (`pieceHung`), moves the pictures after the bodies and shows the outcome
+// the model reports through `won` and `lost`.
 //
 // Ownership: the model owns the world, the tags, its timers and their registrations. Dropping the
 // world (at the win, the loss and the teardown) or destroying the model ends every body and joint
@@ -23,8 +24,25 @@
 #include "levels/tower_watch.h"
 #include "runtime/clock.h"
 #include "runtime/events.h"
+#include "runtime/geometry.h"
 
 namespace kalvorin {
+
+struct PieceShape;
+
+// The screen the level is laid out on, as the model needs it.
+struct LevelLayout {
+    int screenHalfWidth = 0;
+    int screenHeight = 0;
+    double scale = 1;             // the size of pieces, base block and rotor on this screen
+    double sliderMotorForce = 0;  // the slider's strength on this screen
+};
+
+// One body of a piece just hung on the slider, with the shape its picture is made from.
+struct HungPart {
+    b2Body* body = nullptr;
+    const PieceShape* shape = nullptr;
+};
 
 class LevelModel {
   public:
@@ -38,54 +56,98 @@ class LevelModel {
     // The world's own fixed body without fixtures, to which slider and rotor joints attach. It is
     // the first body made, so it stays the oldest in the world's newest-first body list.
     b2Body* groundBody() const { return anchor_; }
+    // Told of every contact the world solves (the screen's impact sounds).
+    void setContactListener(b2ContactListener* listener);
 
-    // The row being played and the screen's half width, about which the slider turns. Set once,
-    // before the first piece hangs.
-    void setLevel(const LevelDefinition& def, int screenHalfWidth);
+    // The row being played and the screen it is laid out on. Set once, before the level is built.
+    void setLevel(const LevelDefinition& def, const LevelLayout& layout);
+    const LevelDefinition& definition() const { return *def_; }
+    const LevelLayout& layout() const { return layout_; }
 
+    // Builds the level's fixed parts in the order their bodies have always been made: the ground
+    // strip, level 10's turning bar and the base block of that size (its art's, px). The row's
+    // first piece then hangs on the slider.
+    void build(double baseBlockWidth, double baseBlockHeight);
+    void hangFirstPiece();
+    // Where the base block's centre lies, px (exact; its body lies on whole pixels).
+    rt::Point baseBlockCentre() const { return baseBlockCentre_; }
+    // Where level 10's turning bar turns, px.
+    rt::Point rotorCentre() const;
+
+    // One display frame of the level: the tower watch (from the first drop on), the camera
+    // drift (while the screen shows the play area at full size), the slider's turn and two
+    // physics steps. Does nothing once the world has gone.
+    void frame(bool playAreaFullSize = true);
     // One display frame of physics: two steps of 1/30 s.
     void step();
 
     // ---- The level's bodies and joints (level_model_bodies.cpp, rotor.cpp) ----
-    // The ground strip `_groundBody`: static, `stripHeight` px high above the bottom of the
+    // The ground strip `_groundBody`: static, kGroundStripHeight px high above the bottom of the
     // screen, reaching about a screen width past the left edge and 30 px past the right one.
     // The fixed body gets its tag on the way.
-    void createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight);
+    void createGroundStrip();
     // Whole pixels: callers' reals are truncated toward zero on the way in.
     b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
     // Level 10's turning bar `drehCircle`: a dynamic hub with bars, turned about a point fixed in
     // the world by a strong motor.
     void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
                                double barThickness, int barCount, double motorSpeed);
-    // A dynamic piece body at (x, y) px whose tag holds the picture that follows it.
-    b2Body* createPieceBody(double x, double y, const b2Shape& shape, rt::DisplayPtr picture);
+    // A dynamic piece body of that kind at (x, y) px, from its outline in px or its radius.
+    b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
+                       std::string kind);
+    b2Body* createCircleBody(double x, double y, double radius, std::string kind);
     // Hangs `piece` on the slider `prismaticJoint`, on a horizontal axis whose anchor rises with
     // the scroll offset, as the spawn height does.
-    void hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,
-                      double maxMotorForce);
+    void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
     // Welds an L piece's bar `box13` to its square `box12` at the square's centre.
     void weldBarToSquare();
+
+    // ---- The pieces (level_model_pieces.cpp, l_pieces.cpp) ----
+    // Each hangs a new piece of its kind on the slider, over the base block at the current
+    // scroll offset, and reports it through `pieceHung`.
+    void addNewBox();
+    void addNewBoxLong();
+    void addNewBoxLongBreit();
+    void addNewBoxSmall();
+    void addNewTriangle();
+    void addNewTriangleGespiegelt();
+    void addNewSmallCircle();
+    void addNewHufRechts();
+    void addNewHufLinks();
+    // The adder of that kind.
+    void addPiece(PieceKind kind);
+    rt::Signal<const std::vector<HungPart>&> pieceHung;
+    int numEnterPoints = 0;  // the piece bodies made
 
     // ---- The slider and the drop ----
     // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
     // for the drops made so far.
     void turnSlider();
-    // The drop: releases the hanging piece from the slider and counts it. Returns the kind of the
-    // next piece to hang, while the level stands and drops remain.
+    // The drop: releases the hanging piece from the slider, counts it and, while the level stands
+    // and drops remain, hangs the next piece. Returns the kind hung.
     std::optional<PieceKind> removeJoint();
     int drops() const { return static_cast<int>(dropClickCounter); }
 
-    // ---- The tower watch ----
-    // One look at the tower after a frame's steps (see watchTower), from the first drop on. A
-    // fallen tower stops the win countdown and starts the loss delay; a complete one starts the
-    // win countdown (again and again while it stays complete: a running countdown runs on).
+    // ---- The tower watch and the camera ----
+    // One look at the tower after a frame's steps (see watchTower). A fallen tower stops the win
+    // countdown, starts the loss delay and is told through `towerFell`, at once, before the
+    // camera drifts on; a complete one starts the win countdown (again and again while it stays
+    // complete: a running countdown runs on) and is told through `countdownRunning`.
     TowerState checkCleanFloor();
-    // How far the camera drifts up this frame: from the second drop on, at the level's speed.
+    rt::Signal<> towerFell;
+    rt::Signal<> countdownRunning;
+    // From the second drop on the camera drifts up at the level's speed: once a frame, after the
+    // tower watch.
     bool drifting() const { return dropClickCounter >= 2; }
     double driftSpeed() const;
+    void driftCamera();
+    // How far the camera has drifted up, px: the screen's own vertical position.
+    double scrollOffset() const { return scrollOffset_; }
+    // Puts the camera where a drift of that length would have left it.
+    void scrollTo(double offset) { scrollOffset_ = offset; }
 
     // A new tag for a body about to be made; the model keeps it for its whole life.
-    BodyTag* tag(std::string kind, rt::DisplayPtr picture);
+    BodyTag* tag(std::string kind);
     static BodyTag* tagOf(const b2Body* body);
 
     // Destroys every body, the fixed one included, and with them every joint. The world stays,
@@ -126,14 +188,25 @@ class LevelModel {
 
     // Gravity pulls down the screen (world y grows downwards like screen y).
     static constexpr float kGravity = 10.0f;
+    // The ground strip's height above the bottom of the screen; the base block stands on it.
+    static constexpr double kGroundStripHeight = 115;
 
   private:
     // A body of the given type with its one fixture (no bounce), tagged.
     b2Body* bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag* bodyTag,
                                const b2Shape& shape, float density, float friction);
+    b2Body* createPieceBody(double x, double y, const b2Shape& shape, std::string kind);
+    void createBaseBlock(double width, double height);
+    // A piece body of that shape and kind, scaled to the screen, `left` and `above` the base
+    // block's centre (unscaled px) at the current scroll offset.
+    b2Body* createPieceAt(const PieceShape& shape, double left, double above, std::string kind);
+    void hangPiece(PieceKind kind);
+    void hangLPiece(PieceKind kind);
 
     const LevelDefinition* def_ = nullptr;
-    int screenHalfWidth_ = 0;
+    LevelLayout layout_;
+    rt::Point baseBlockCentre_;
+    double scrollOffset_ = 0;
     rt::Scope scope_;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;

@@ -1,5 +1,5 @@
 // The level's bodies and joints: the ground strip, the base block, the pieces, the slider and the
-// weld of an L piece's two parts.
+// weld of an L piece's two parts, and the level built from them.
 
 #include "levels/level_geometry.h"
 #include "levels/level_model.h"
@@ -41,14 +41,46 @@ b2Body* LevelModel::bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag
     return body;
 }
 
-void LevelModel::createGroundStrip(int screenHalfWidth, int screenHeight, double stripHeight) {
-    groundBody()->GetUserData().pointer = reinterpret_cast<uintptr_t>(tag("worldGround", nullptr));
+void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
+    createGroundStrip();
+    if (def_->rotor) {
+        const Rotor& r = *def_->rotor;
+        const double s = layout_.scale;
+        const rt::Point centre = rotorCentre();
+        createRoundDrehCircle(centre.x, centre.y, r.hubRadius * s, r.barLength * s,
+                              r.barThickness * s, r.barCount, r.motorSpeed);
+    }
+    createBaseBlock(baseBlockWidth, baseBlockHeight);
+}
 
-    const b2PolygonShape strip =
-        boxOf(float(2.0 * screenHalfWidth / PixelsInMeter), float(stripHeight / PixelsInMeter));
+void LevelModel::hangFirstPiece() {
+    addPiece(def_->firstPiece);
+}
+
+rt::Point LevelModel::rotorCentre() const {
+    const double offsetX = def_->rotor ? def_->rotor->centreOffsetX : 0;
+    return {layout_.screenHalfWidth + offsetX, layout_.screenHeight / 2.0};
+}
+
+void LevelModel::createGroundStrip() {
+    groundBody()->GetUserData().pointer = reinterpret_cast<uintptr_t>(tag("worldGround"));
+
+    const b2PolygonShape strip = boxOf(float(2.0 * layout_.screenHalfWidth / PixelsInMeter),
+                                       float(kGroundStripHeight / PixelsInMeter));
     _groundBody =
-        bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(screenHeight) / PixelsInMeter),
-                           tag("groundStrip", nullptr), strip, 1, 1);
+        bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(layout_.screenHeight) / PixelsInMeter),
+                           tag("groundStrip"), strip, 1, 1);
+}
+
+void LevelModel::createBaseBlock(double width, double height) {
+    // Centred on the screen, standing on the ground strip.
+    baseBlockCentre_ = {double(layout_.screenHalfWidth),
+                        layout_.screenHeight - kGroundStripHeight - height / 2};
+    // Whole pixels: the body may lie up to a pixel from its picture.
+    box10 =
+        createStaticBox(static_cast<int>(baseBlockCentre_.x), static_cast<int>(baseBlockCentre_.y),
+                        static_cast<int>(width / 2), static_cast<int>(height / 2));
+    tagOf(box10)->kind = "baseBlock";
 }
 
 b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
@@ -56,27 +88,39 @@ b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight)
         boxOf(float(double(halfWidth) / PixelsInMeter), float(double(halfHeight) / PixelsInMeter));
     return bodyWithOneFixture(
         b2_staticBody, b2Vec2(float(double(x) / PixelsInMeter), float(double(y) / PixelsInMeter)),
-        tag("staticBox", nullptr), box, kBaseDensity, kBaseFriction);
+        tag("staticBox"), box, kBaseDensity, kBaseFriction);
 }
 
-b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape,
-                                    rt::DisplayPtr picture) {
-    return bodyWithOneFixture(
-        b2_dynamicBody, b2Vec2(float(x / PixelsInMeter), float(y / PixelsInMeter)),
-        tag("piece", std::move(picture)), shape, kPieceDensity, kPieceFriction);
+b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape, std::string kind) {
+    ++numEnterPoints;
+    return bodyWithOneFixture(b2_dynamicBody,
+                              b2Vec2(float(x / PixelsInMeter), float(y / PixelsInMeter)),
+                              tag(std::move(kind)), shape, kPieceDensity, kPieceFriction);
 }
 
-void LevelModel::hangOnSlider(b2Body* piece, double scrollOffset, double limit, double motorSpeed,
-                              double maxMotorForce) {
+b2Body* LevelModel::createBody(double x, double y, const std::vector<rt::Point>& vertices,
+                               std::string kind) {
+    std::vector<b2Vec2> points;
+    for (const rt::Point& v : inMetres(vertices)) points.emplace_back(float(v.x), float(v.y));
+    return createPieceBody(x, y, polygonOf(points), std::move(kind));
+}
+
+b2Body* LevelModel::createCircleBody(double x, double y, double radius, std::string kind) {
+    b2CircleShape circle;
+    circle.m_radius = float(radius / PixelsInMeter);
+    return createPieceBody(x, y, circle, std::move(kind));
+}
+
+void LevelModel::hangOnSlider(b2Body* piece, double limit, double motorSpeed) {
     const b2Vec2 anchor(float(kSliderAnchorX / PixelsInMeter),
-                        float((kSliderAnchorY - scrollOffset) / PixelsInMeter));
+                        float((kSliderAnchorY - scrollOffset_) / PixelsInMeter));
     b2PrismaticJointDef def;
     def.Initialize(groundBody(), piece, anchor, kSliderAxis);
     def.lowerTranslation = float(-limit);
     def.upperTranslation = float(limit);
     def.enableLimit = true;
     def.enableMotor = true;
-    def.maxMotorForce = float(maxMotorForce);
+    def.maxMotorForce = float(layout_.sliderMotorForce);
     def.motorSpeed = float(motorSpeed);
     prismaticJoint = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
 }

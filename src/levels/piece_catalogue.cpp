@@ -25,6 +25,13 @@ const PieceShape kLBar{"verbindung1", {{-50, -30}, {50, -30}, {50, 30}, {-50, 30
 
 }  // namespace
 
+std::vector<rt::Point> scaledOutline(const PieceShape& shape, double scale) {
+    std::vector<rt::Point> scaled;
+    scaled.reserve(shape.vertices.size());
+    for (const rt::Point& v : shape.vertices) scaled.push_back({v.x * scale, v.y * scale});
+    return scaled;
+}
+
 const PieceShape& pieceShapeOf(PieceKind kind) {
     switch (kind) {
         case PieceKind::Box:

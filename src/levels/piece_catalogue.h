@@ -23,6 +23,9 @@ struct PieceShape {
     bool isCircle() const { return vertices.empty(); }
 };
 
+// The shape's outline at that scale, px.
+std::vector<rt::Point> scaledOutline(const PieceShape& shape, double scale);
+
 // The shape of a single-body kind. The L pieces are two bodies and have their own adders.
 const PieceShape& pieceShapeOf(PieceKind kind);
 

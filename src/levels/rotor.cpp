@@ -24,8 +24,7 @@ void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, dou
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
-    // No picture of its own: the frame loop sets the rotor's clip separately.
-    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor", nullptr));
+    def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor"));
     drehCircle = world_->CreateBody(&def);
 
     b2CircleShape hub;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/progress_keys.h"
+#include "levels/model_fixture.h"
 #include "runtime/context.h"
 #include "runtime/stage.h"
 #include "runtime/view_stack.h"
@@ -73,9 +74,7 @@ void LevelFixture::backKey() {
 }
 
 void LevelFixture::place(b2Body* body, double x, double y) {
-    body->SetTransform(b2Vec2(float(x / 30), float(y / 30)), 0);
-    body->SetLinearVelocity(b2Vec2(0, 0));
-    body->SetAngularVelocity(0);
+    placeAtRest(body, x, y);
 }
 
 void LevelFixture::placeOnBase(b2Body* body, double halfHeight, double height) {
@@ -92,16 +91,7 @@ void LevelFixture::dropOntoBase(double halfHeight) {
 }
 
 void LevelFixture::dropAndPark() {
-    kalvorin::LevelView& v = view();
-    std::vector<b2Body*> dropped;
-    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext())
-        if (b->GetType() == b2_dynamicBody) dropped.push_back(b);
-    // The tap hangs the next piece, whose bodies are not in the list taken before it.
-    tapDrop();
-    for (b2Body* b : dropped) {
-        b->SetType(b2_staticBody);
-        place(b, -3000, 0);
-    }
+    parkAfterDrop(view().model(), [this] { tapDrop(); });
 }
 
 std::vector<std::string> LevelFixture::soundsStarted() {

@@ -40,6 +40,11 @@ class LevelFixture {
         tap("img22");
     }
     void pointerAt(double x, double y);
+    // Moves the camera as a drift of that length would have, screen and model alike.
+    void driftTo(double offset) {
+        view().model().scrollTo(offset);
+        view().y = offset;
+    }
     void backKey();
     void background() { platform.sendToBackground(); }
 

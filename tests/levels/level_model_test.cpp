@@ -1,99 +1,127 @@
-// The level model on its own, without a screen: the drop count and the pieces it asks for, and
-// the outcome it reports after the tower watch, on a bare clock.
+// The level model on its own, without a screen: where it hangs each piece, the drops and the
+// pieces they bring, and the outcome it reports after the tower watch, on a bare clock.
 
 #include "levels/level_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "levels/defs/level_table.h"
 #include "levels/level_rules.h"
+#include "levels/model_fixture.h"
 
+using kalvorin::HungPart;
 using kalvorin::LevelModel;
+using kalvorin::PieceKind;
 using kalvorin::TowerState;
 
 namespace {
 
-constexpr int kLevel = 2;
-constexpr int kHalfWidth = 240;
-constexpr double kBaseY = 635;  // px
-
-b2Body* bodyAt(LevelModel& model, b2BodyType type, double x, double y) {
-    b2BodyDef def;
-    def.type = type;
-    def.position.Set(float(x / 30), float(y / 30));
-    b2Body* body = model.world()->CreateBody(&def);
-    b2PolygonShape box;
-    box.SetAsBox(0.5f, 0.5f);
-    body->CreateFixture(&box, 1);
-    return body;
+std::string kindOf(const b2Body* body) {
+    return LevelModel::tagOf(body)->kind;
 }
 
-// A model of level 2 with its base block and every drop made.
-struct AllDropped {
-    rt::Clock clock;
-    LevelModel model{clock};
-    const kalvorin::LevelDefinition& def = kalvorin::LevelTable::instance().row(kLevel);
-    rt::Scope scope;
-    std::vector<progress::Win> wins;
-    int losses = 0;
-
-    AllDropped() {
-        model.setLevel(def, kHalfWidth);
-        model.box10 = bodyAt(model, b2_staticBody, kHalfWidth, kBaseY);
-        model.dropClickCounter = def.dropsRequired;
-        model.won.add(scope, rt::HandlerKey::token(this),
-                      [this](const progress::Win& w) { wins.push_back(w); });
-        model.lost.add(scope, rt::HandlerKey::token(this, 1), [this] { ++losses; });
-        model.startStopwatch();
-    }
-};
+rt::Point pixelsOf(const b2Body* body) {
+    return {body->GetPosition().x * 30.0, body->GetPosition().y * 30.0};
+}
 
 }  // namespace
 
-TEST(LevelModel, EachDropAsksForTheRowsNextPieceUntilTheLastIsDropped) {
-    rt::Clock clock;
-    LevelModel model(clock);
-    const kalvorin::LevelDefinition& def = kalvorin::LevelTable::instance().row(kLevel);
-    model.setLevel(def, kHalfWidth);
-    for (int k = 1; k < def.dropsRequired; ++k) {
-        const std::optional<kalvorin::PieceKind> next = model.removeJoint();
+TEST(LevelModel, BuildsGroundBaseBlockAndTheFirstPieceOnTheSliderOverTheBlock) {
+    ModelFixture run(2);
+    const LevelModel& m = run.model;
+    ASSERT_TRUE(m._groundBody && m.box10 && m.box12 && m.prismaticJoint);
+    EXPECT_EQ(kindOf(m.box10), "baseBlock");
+    // Centred on the screen, standing on the 115 px ground strip; its body on whole pixels.
+    EXPECT_EQ(m.baseBlockCentre().x, 240);
+    EXPECT_EQ(m.baseBlockCentre().y, 800 - 115 - 49.5);
+    EXPECT_FLOAT_EQ(pixelsOf(m.box10).y, 635);
+    EXPECT_EQ(kindOf(m.box12), std::string(pieceKindName(run.def.firstPiece)));
+    EXPECT_FLOAT_EQ(pixelsOf(m.box12).x, 240 - 330);
+    EXPECT_FLOAT_EQ(pixelsOf(m.box12).y, 635.5 - 480);
+    EXPECT_EQ(m.prismaticJoint->GetBodyB(), m.box12);
+    EXPECT_EQ(m.numEnterPoints, 1);
+}
+
+TEST(LevelModel, APieceHungAfterADriftHangsAsHighAboveTheScreenAndIsToldWithItsShape) {
+    ModelFixture run(38);  // starts with an L piece
+    std::vector<std::vector<HungPart>> told;
+    run.model.pieceHung.add(run.scope, rt::HandlerKey::token(&told),
+                            [&](const std::vector<HungPart>& parts) { told.push_back(parts); });
+    run.model.scrollTo(120);
+    run.model.addNewHufLinks();
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told[0].size(), 2u);
+    EXPECT_EQ(told[0][0].body, run.model.box12);
+    EXPECT_EQ(told[0][1].body, run.model.box13);
+    EXPECT_EQ(kindOf(run.model.box12), "HufLinks.square");
+    EXPECT_EQ(kindOf(run.model.box13), "HufLinks.bar");
+    EXPECT_FLOAT_EQ(pixelsOf(run.model.box12).y, 635.5 - 480 - 120);
+    EXPECT_FLOAT_EQ(pixelsOf(run.model.box13).y, 635.5 - 460 - 120);
+    // The slider's anchor rose with it: the square hangs on the axis, not below it.
+    EXPECT_FLOAT_EQ(run.model.prismaticJoint->GetAnchorA().y * 30, 150 - 120);
+}
+
+TEST(LevelModel, EachDropHangsTheRowsNextPieceUntilTheLastIsDropped) {
+    ModelFixture run(2);
+    for (int k = 1; k < run.def.dropsRequired; ++k) {
+        b2Body* dropped = run.model.box12;
+        const std::optional<PieceKind> next = run.model.removeJoint();
         ASSERT_TRUE(next.has_value()) << "drop " << k;
-        EXPECT_EQ(*next, def.pieceSequence[k - 1]);
+        EXPECT_EQ(*next, run.def.pieceSequence[k - 1]);
+        EXPECT_NE(run.model.box12, dropped);
+        EXPECT_EQ(kindOf(run.model.box12), std::string(pieceKindName(*next)));
+        EXPECT_NE(run.model.prismaticJoint, nullptr);
     }
-    EXPECT_EQ(model.removeJoint(), std::nullopt);
-    EXPECT_EQ(model.drops(), def.dropsRequired);
+    EXPECT_EQ(run.model.removeJoint(), std::nullopt);
+    EXPECT_EQ(run.model.prismaticJoint, nullptr);
+    EXPECT_EQ(run.model.drops(), run.def.dropsRequired);
+    EXPECT_EQ(run.model.numEnterPoints, run.def.dropsRequired);
 }
 
 TEST(LevelModel, ACompleteTowerIsWonAfterTheCountdownWithTheStopwatchsTimeAndTheWorldGone) {
-    AllDropped run;
-    run.clock.advanceMs(3500);  // three stopwatch ticks, then two inside the countdown
-    ASSERT_EQ(run.model.checkCleanFloor(), TowerState::Complete);
-    run.clock.advanceMs(1999);
+    ModelFixture run(2);
+    int countdowns = 0;
+    run.model.countdownRunning.add(run.scope, rt::HandlerKey::token(&countdowns),
+                                   [&] { ++countdowns; });
+    run.clock.advanceMs(3000);  // three stopwatch ticks
+    for (int k = 0; k < run.def.dropsRequired; ++k) run.dropAndPark();
+    run.frames(1);
+    ASSERT_TRUE(run.model.successTimer.running());
+    EXPECT_GE(countdowns, 1);
+    run.clock.advanceMs(1990);
     EXPECT_TRUE(run.wins.empty());
-    run.clock.advanceMs(1);
+    run.clock.advanceMs(30);
     ASSERT_EQ(run.wins.size(), 1u);
     const progress::Win& win = run.wins.front();
-    EXPECT_EQ(win.level, kLevel);
+    EXPECT_EQ(win.level, 2);
     EXPECT_EQ(win.seconds, 5);
     EXPECT_GT(win.points, 0);
     EXPECT_EQ(win.stars, kalvorin::starsFor(run.def, win.points));
     EXPECT_EQ(run.model.world(), nullptr);
     EXPECT_EQ(run.model.box10, nullptr);
     EXPECT_FALSE(run.model.stoppuhr.running());
-    // A level whose world has gone is not won twice.
+    // A level whose world has gone is neither won twice nor framed.
     run.model.geschafft_clickHandler();
+    run.frames(1);
     EXPECT_EQ(run.wins.size(), 1u);
     EXPECT_EQ(run.losses, 0);
 }
 
-TEST(LevelModel, AFallCancelsTheCountdownAndIsReportedLostAfterTheLossDelay) {
-    AllDropped run;
+TEST(LevelModel, AFallIsToldAtOnceCancelsTheCountdownAndIsReportedLostAfterTheLossDelay) {
+    ModelFixture run(2);
+    int falls = 0;
+    run.model.towerFell.add(run.scope, rt::HandlerKey::token(&falls), [&] { ++falls; });
+    for (int k = 0; k < run.def.dropsRequired; ++k) run.dropAndPark();
     ASSERT_EQ(run.model.checkCleanFloor(), TowerState::Complete);
-    bodyAt(run.model, b2_dynamicBody, kHalfWidth, kBaseY + 100);
+    b2Body* last = run.model.world()->GetBodyList();
+    last->SetType(b2_dynamicBody);
+    placeAtRest(last, 240, 635 + 100);
     ASSERT_EQ(run.model.checkCleanFloor(), TowerState::Fallen);
+    EXPECT_EQ(falls, 1);
     EXPECT_FALSE(run.model.successTimer.running());
     run.clock.advanceMs(1999);
     EXPECT_EQ(run.losses, 0);
@@ -104,4 +132,20 @@ TEST(LevelModel, AFallCancelsTheCountdownAndIsReportedLostAfterTheLossDelay) {
     EXPECT_EQ(run.model.world(), nullptr);
     EXPECT_FALSE(run.model.stoppuhr.running());
     EXPECT_FALSE(run.model.lostTimer.running());
+}
+
+TEST(LevelModel, TheCameraDriftsFromTheSecondDropAtTheLevelsSpeedUnlessThePlayAreaIsShrunk) {
+    ModelFixture run(2);
+    run.dropAndPark();
+    run.frames(3);
+    EXPECT_EQ(run.model.scrollOffset(), 0);  // one drop: no drift yet
+    ASSERT_FALSE(run.def.cameraDrift.empty());
+    while (run.model.drops() < std::max(2, run.def.cameraDrift.front().first)) run.dropAndPark();
+    const double speed = run.model.driftSpeed();
+    ASSERT_GT(speed, 0);
+    const double before = run.model.scrollOffset();
+    run.frames(2);
+    EXPECT_DOUBLE_EQ(run.model.scrollOffset() - before, 2 * speed);
+    run.model.frame(false);
+    EXPECT_DOUBLE_EQ(run.model.scrollOffset() - before, 2 * speed);
 }

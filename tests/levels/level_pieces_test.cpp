@@ -22,12 +22,6 @@ int jointCount(const b2Body* body) {
     return n;
 }
 
-const rt::DisplayObject* pictureOf(const b2Body* body) {
-    return reinterpret_cast<const kalvorin::BodyTag*>(
-               const_cast<b2Body*>(body)->GetUserData().pointer)
-        ->picture.get();
-}
-
 PieceKind hangingKind(const LevelView& v, int dropCount) {
     const auto& def = v.definition();
     return dropCount == 0 ? def.firstPiece : def.pieceSequence[dropCount - 1];
@@ -73,11 +67,11 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     EXPECT_EQ(v.model().world()->GetBodyList(), bar);
     EXPECT_EQ(v.model().world()->GetBodyList()->GetNext(), square);
     EXPECT_EQ(v.model().prismaticJoint->GetBodyB(), square);
-    EXPECT_EQ(v.numEnterPoints, 2);
+    EXPECT_EQ(v.model().numEnterPoints, 2);
     // Pictures in the order of their bodies: the bar's lies above the square's.
     ASSERT_EQ(v.container->numChildren(), 2u);
-    EXPECT_EQ(v.container->children()[0].get(), pictureOf(square));
-    EXPECT_EQ(v.container->children()[1].get(), pictureOf(bar));
+    EXPECT_EQ(v.container->children()[0].get(), v.pictureOf(square).get());
+    EXPECT_EQ(v.container->children()[1].get(), v.pictureOf(bar).get());
 
     f.tapDrop();
     // Only the weld is left, and the two parts fall as one.
@@ -94,8 +88,8 @@ TEST(LPieces, HufLinksSwapsTheTwoOffsetsAndShowsWhereTheFirstPieceDidAfterADrift
     LevelView& v = f.view();
     f.tapDrop();
     f.tapDrop();
-    v.y = 120;  // the camera has drifted
-    v.addNewHufLinks();
+    f.driftTo(120);  // the camera has drifted
+    v.model().addNewHufLinks();
     const double bx = v._smallbox10->x, by = v._smallbox10->y;
     EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, float(bx - 330));
     EXPECT_FLOAT_EQ(v.model().box13->GetPosition().x * 30, float(bx - 430));
@@ -112,8 +106,9 @@ TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
     EXPECT_FLOAT_EQ(v.model().box13->GetPosition().x * 30, float(bx - 330 * 1.5));
     EXPECT_FLOAT_EQ(v.model().box13->GetPosition().y * 30, float(by - 460 * 1.5));
     // 150 x 148 (99 x 1.5 truncated) and 150 x 90, each then scaled by 1.5 again.
-    const auto* square = dynamic_cast<const kalvorin::userData*>(pictureOf(v.model().box12));
-    const auto* bar = dynamic_cast<const kalvorin::userData*>(pictureOf(v.model().box13));
+    const auto* square =
+        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().box12).get());
+    const auto* bar = dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().box13).get());
     ASSERT_TRUE(square && bar);
     EXPECT_EQ(square->texture()->width(), 225);
     EXPECT_EQ(square->texture()->height(), 222);
@@ -164,7 +159,7 @@ TEST(LPieces, TakeTwoPlacesSoSomeBodiesNeverReachTheFreezePlace) {
         for (const auto& [body, name] : names)
             if (!atPlace3.count(body)) never.insert(name);
         EXPECT_EQ(never, c.neverAtPlace3) << "level " << c.level;
-        EXPECT_EQ(v.numEnterPoints, c.pictures) << "level " << c.level;
+        EXPECT_EQ(v.model().numEnterPoints, c.pictures) << "level " << c.level;
         EXPECT_EQ(int(v.container->numChildren()), c.pictures) << "level " << c.level;
         EXPECT_EQ(int(names.size()), c.pictures) << "level " << c.level;
     }

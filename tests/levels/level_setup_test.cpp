@@ -142,7 +142,7 @@ TEST(LevelSetUp, LeftwardAndRightwardSpeedsComeFromTheTierOfTheDropCount) {
 TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    v.y = 37.5;
+    f.driftTo(37.5);
     f.frames(1);
     EXPECT_DOUBLE_EQ(v.calloutB->localToGlobal({0, 0}).y, 15);
     EXPECT_DOUBLE_EQ(v.calloutB->x, 30);
@@ -154,7 +154,7 @@ TEST(LevelSetUp, NewPiecesShowAtTheSamePlaceOnScreenHoweverFarTheViewDrifted) {
     LevelFixture f(3);
     LevelView& v = f.view();
     const double firstY = v.model().box12->GetPosition().y * 30;
-    v.y = 37.5;
+    f.driftTo(37.5);
     f.dropOntoBase(50);
     EXPECT_NEAR(v.model().box12->GetPosition().y * 30, firstY - 37.5, 1e-3);
     EXPECT_EQ(v.container->numChildren(), 2u);

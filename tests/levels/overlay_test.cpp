@@ -67,7 +67,7 @@ TEST(FinishOverlay, LaidOverARecordAndAPlainWinAtFixedScreenPlacesAndClosedByIts
         LevelFixture f(last->levelNumber);
         if (c.timeStored) f.store.set(progress::pointslvl(40), 0.0);
         LevelView& v = f.view();
-        v.y = 123;  // a long camera drift
+        f.driftTo(123);  // a long camera drift
         v.model().geschafft_clickHandler();
         const std::shared_ptr<rt::Image> panel = c.timeStored ? v.img2 : v.img3;
         ASSERT_EQ(panel->picture(), c.panel);

@@ -29,32 +29,31 @@ struct RestingTower {
 
     RestingTower() {
         struct Place {
-            void (LevelView::*add)();
+            void (kalvorin::LevelModel::*add)();
             double x, y, degrees;
         };
         const Place places[] = {
-            {&LevelView::addNewBox, 130, 900, 0},
-            {&LevelView::addNewBoxLong, 330, 930, 3},
-            {&LevelView::addNewBoxSmall, 560, 940, -17},
-            {&LevelView::addNewTriangle, 150, 740, 0},
-            {&LevelView::addNewSmallCircle, 360, 780, 0},
-            {&LevelView::addNewBoxLongBreit, 540, 760, -8},
-            {&LevelView::addNewTriangleGespiegelt, 250, 600, 33},
-            {&LevelView::addNewBox, 470, 560, 45},
-            {&LevelView::addNewBoxSmall, 120, 520, 90},
-            {&LevelView::addNewBox, 360, -200, 10},
+            {&kalvorin::LevelModel::addNewBox, 130, 900, 0},
+            {&kalvorin::LevelModel::addNewBoxLong, 330, 930, 3},
+            {&kalvorin::LevelModel::addNewBoxSmall, 560, 940, -17},
+            {&kalvorin::LevelModel::addNewTriangle, 150, 740, 0},
+            {&kalvorin::LevelModel::addNewSmallCircle, 360, 780, 0},
+            {&kalvorin::LevelModel::addNewBoxLongBreit, 540, 760, -8},
+            {&kalvorin::LevelModel::addNewTriangleGespiegelt, 250, 600, 33},
+            {&kalvorin::LevelModel::addNewBox, 470, 560, 45},
+            {&kalvorin::LevelModel::addNewBoxSmall, 120, 520, 90},
+            {&kalvorin::LevelModel::addNewBox, 360, -200, 10},
         };
         LevelView& v = level.view();
         for (const Place& p : places) {
             b2Body* hanging = v.model().box12;
             b2PrismaticJoint* joint = v.model().prismaticJoint;
-            (v.*p.add)();
+            (v.model().*p.add)();
             v.model().world()->DestroyJoint(joint);
             hanging->SetTransform(b2Vec2(float(p.x / 30), float(p.y / 30)),
                                   float(p.degrees * M_PI / 180));
             hanging->SetType(b2_staticBody);
-            pieces.push_back(reinterpret_cast<kalvorin::BodyTag*>(hanging->GetUserData().pointer)
-                                 ->picture.get());
+            pieces.push_back(v.pictureOf(hanging).get());
         }
         level.frames(3);
     }

@@ -44,7 +44,7 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     b2Body* first = v.model().box12;
     f.tapDrop();
     b2Body* hanging = v.model().box12;
-    v.y = 12;  // as if the view had drifted
+    f.driftTo(12);  // as if the view had drifted
     LevelFixture::place(first, 240, 700);
     const float before = hanging->GetPosition().x;
     f.frames(1);
