@@ -88,8 +88,7 @@ LevelView::~LevelView() {
         ctx.sound->keepToEnd(std::move(sndChannel2));
         ctx.sound->keepToEnd(std::move(sndChannel3));
     }
-    // The world goes before the listener it calls (the model is declared after it, too).
-    model_.dropWorld();
+    // The world goes with the model, which is declared after the listener the world calls.
     if (worldUIContainer) removeChild(worldUIContainer.get());
     worldUIContainer.reset();
 }
