@@ -14,14 +14,11 @@
 #include "runtime/platform.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
+#include "tower_scene.h"
 
 namespace bench {
 
-constexpr int kWidth = 720, kHeight = 1280;
-
 struct LevelScreen {
-    static constexpr int kColumns = 4;
-
     explicit LevelScreen(int pieces) {
         rt::PlatformOptions o;
         o.headless = true;
@@ -41,31 +38,11 @@ struct LevelScreen {
     }
     ~LevelScreen() { platform->views.reset(); }
 
-    // The first piece keeps hanging on the slider; the others stand in columns.
-    void stack(int pieces) {
-        kalvorin::LevelView& v = *view;
-        const double s = v.curScaleFactor, side = 100 * s;
-        const double bottom = v.model().box10->GetPosition().y * 30 - 300;
-        for (int i = 1; i < pieces; ++i) {
-            b2Body* hanging = v.model().box12;
-            b2PrismaticJoint* joint = v.model().prismaticJoint;
-            v.model().addNewBox();
-            // Swap the new piece onto the slider's place and free the one that hung before.
-            v.model().world()->DestroyJoint(joint);
-            const int row = (i - 1) / kColumns, column = (i - 1) % kColumns;
-            const double x = 90 + column * (side + 30);
-            hanging->SetTransform(b2Vec2(float(x / 30), float((bottom - row * (side + 1)) / 30)),
-                                  0);
-            if (row == 0) hanging->SetType(b2_staticBody);
-        }
-        v.model().dropClickCounter =
-            1;  // the tower watch runs; nothing freezes or counts down at 1
-    }
+    void stack(int pieces) { stackTower(view->model(), pieces); }
 
     // One display frame of the level's logic, every piece kept awake.
     void frame() {
-        for (b2Body* b = view->model().world()->GetBodyList(); b; b = b->GetNext())
-            if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+        keepAwake(view->model());
         view->update();
     }
 
