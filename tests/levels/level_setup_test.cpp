@@ -1,21 +1,20 @@
-// The level screen as set-up leaves it, and its frame loop: world, base block, first piece,
-// slider, drawing order, pinning, body factories.
+// The level as set-up leaves it, and its frame loop. On the level model: world, base block,
+// first piece, slider and its sweep, body factories. On the level screen: its layout from the
+// screen's density, drawing order, lamp, pinned buttons and the pictures that follow the bodies.
 
 #include <gtest/gtest.h>
 
 #include "levels/body_pictures.h"
 #include "levels/defs/level_table.h"
 #include "levels/level_fixture.h"
+#include "levels/model_fixture.h"
 #include "levels/physics_container.h"
 #include "runtime/clock.h"
 
+using kalvorin::LevelModel;
 using kalvorin::LevelView;
 
 namespace {
-b2PrismaticJoint* slider(LevelView& v) {
-    return v.model().prismaticJoint;
-}
-
 // Half width and half height in px of a body's polygon (the vertices, without the engine's skin).
 b2Vec2 halfExtentsPx(const b2Body* body) {
     const auto* poly = static_cast<const b2PolygonShape*>(body->GetFixtureList()->GetShape());
@@ -26,35 +25,46 @@ b2Vec2 halfExtentsPx(const b2Body* body) {
     }
     return 15.0f * (hi - lo);
 }
+
+// Puts the hanging piece at x px, at its own height.
+void moveHangingTo(LevelModel& m, double x) {
+    placeAtRest(m.box12, x, m.box12->GetPosition().y * 30);
+}
 }  // namespace
 
 TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
+    ModelFixture run(2);
+    const LevelModel& m = run.model;
+    // The base block's centre is at 635.5 px; its body at the truncated 635 px, half-height 49.
+    EXPECT_DOUBLE_EQ(m.baseBlockCentre().y, 635.5);
+    EXPECT_FLOAT_EQ(m.box10->GetPosition().y * 30, 635);
+    EXPECT_NEAR(halfExtentsPx(m.box10).y, 49, 1e-3);
+    EXPECT_EQ(m.box10->GetType(), b2_staticBody);
+
+    // Newest first: the hanging piece, the base block, the ground strip, the world's ground body.
+    std::vector<b2Body*> bodies;
+    for (b2Body* b = m.world()->GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0], m.box12);
+    EXPECT_EQ(bodies[1], m.box10);
+    EXPECT_EQ(bodies[2], m._groundBody);
+    EXPECT_EQ(bodies[3], m.groundBody());
+    EXPECT_FLOAT_EQ(m._groundBody->GetPosition().x * 30, 30);
+    EXPECT_FLOAT_EQ(m._groundBody->GetPosition().y * 30, 800);
+
+    // The first piece hangs 330 px left of and 480 px above the base block's centre.
+    EXPECT_FLOAT_EQ(m.box12->GetPosition().x * 30, 240 - 330);
+    EXPECT_FLOAT_EQ(m.box12->GetPosition().y * 30, 635.5 - 480);
+}
+
+TEST(LevelSetUp, TheScreenLaysOutBaseBlockAndLampInDrawingOrderAndStartsTheLevel) {
     LevelFixture f(2);
     LevelView& v = f.view();
     EXPECT_EQ(v.SCREEN_HALF_WIDTH, 240);
     EXPECT_EQ(v.SCREEN_HEIGHT, 800);
     EXPECT_DOUBLE_EQ(v.curScaleFactor, 1.0);
-
-    // The base picture's centre is at 635.5 px; its body at the truncated 635 px, half-height 49.
+    // The base picture's centre is the base block's, at 635.5 px.
     EXPECT_DOUBLE_EQ(v._smallbox10->y, 635.5);
-    EXPECT_FLOAT_EQ(v.model().box10->GetPosition().y * 30, 635);
-    EXPECT_NEAR(halfExtentsPx(v.model().box10).y, 49, 1e-3);
-    EXPECT_EQ(v.model().box10->GetType(), b2_staticBody);
-
-    // Newest first: the hanging piece, the base block, the ground strip, the world's ground body.
-    std::vector<b2Body*> bodies;
-    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-    ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0], v.model().box12);
-    EXPECT_EQ(bodies[1], v.model().box10);
-    EXPECT_EQ(bodies[2], v.model()._groundBody);
-    EXPECT_EQ(bodies[3], v.model().groundBody());
-    EXPECT_FLOAT_EQ(v.model()._groundBody->GetPosition().x * 30, 30);
-    EXPECT_FLOAT_EQ(v.model()._groundBody->GetPosition().y * 30, 800);
-
-    // The first piece hangs 330 px left of and 480 px above the base picture's centre.
-    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().x * 30, 240 - 330);
-    EXPECT_FLOAT_EQ(v.model().box12->GetPosition().y * 30, 635.5 - 480);
 
     // Drawing order: backdrop, base block, pieces, lamp.
     const auto& layers = v.worldUIContainer->children();
@@ -71,34 +81,41 @@ TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
 }
 
 TEST(LevelSetUp, SliderJointHoldsThePieceAndTheFirstFrameSweepsRight) {
-    LevelFixture f(2);
-    LevelView& v = f.view();
-    b2PrismaticJoint* joint = slider(v);
+    ModelFixture run(2);
+    LevelModel& m = run.model;
+    b2PrismaticJoint* joint = m.prismaticJoint;
     ASSERT_NE(joint, nullptr);
-    EXPECT_EQ(joint->GetBodyA(), v.model().groundBody());
-    EXPECT_EQ(joint->GetBodyB(), v.model().box12);
+    EXPECT_EQ(joint->GetBodyA(), m.groundBody());
+    EXPECT_EQ(joint->GetBodyB(), m.box12);
     EXPECT_TRUE(joint->IsLimitEnabled());
     EXPECT_FLOAT_EQ(joint->GetLowerLimit(), -56);
     EXPECT_FLOAT_EQ(joint->GetUpperLimit(), 56);
     EXPECT_TRUE(joint->IsMotorEnabled());
     EXPECT_FLOAT_EQ(joint->GetMaxMotorForce(), 100);
     EXPECT_NEAR(joint->GetJointTranslation(), 0, 1e-5);
-    f.frames(1);
+    run.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 6);
-    EXPECT_GT(v.model().box12->GetLinearVelocity().x, 0);
+    EXPECT_GT(m.box12->GetLinearVelocity().x, 0);
     // The piece stays at its spawn height and level.
-    f.frames(30);
-    EXPECT_NEAR(v.model().box12->GetPosition().y * 30, 155.5, 0.05);
-    EXPECT_NEAR(v.model().box12->GetAngle(), 0, 1e-4);
+    run.frames(30);
+    EXPECT_NEAR(m.box12->GetPosition().y * 30, 155.5, 0.05);
+    EXPECT_NEAR(m.box12->GetAngle(), 0, 1e-4);
+}
+
+TEST(LevelSetUp, AtFourThirdsPiecesAreScaledAndHangOnTheLayoutsMotorForce) {
+    ModelFixture run(2, {ModelFixture::kHalfWidth, ModelFixture::kHeight, 320.0 / 240, 200});
+    EXPECT_FLOAT_EQ(run.model.prismaticJoint->GetMaxMotorForce(), 200);
+    // The box body spans +-66.67 px.
+    EXPECT_NEAR(halfExtentsPx(run.model.box12).x, 66.667, 1e-3);
 }
 
 TEST(LevelSetUp, HighDensityScreensScaleByFourThirdsWithTheStrongerMotor) {
     LevelFixture f(2, {.width = 480, .height = 800, .dpi = 320, .screenDpi = 280});
     LevelView& v = f.view();
     EXPECT_DOUBLE_EQ(v.curScaleFactor, 320.0 / 240);
-    EXPECT_FLOAT_EQ(slider(v)->GetMaxMotorForce(), 200);
-    // The box body spans +-66.67 px; its picture's texture is 177 x 176.
-    EXPECT_NEAR(halfExtentsPx(v.model().box12).x, 66.667, 1e-3);
+    EXPECT_DOUBLE_EQ(v.model().layout().scale, 320.0 / 240);
+    EXPECT_DOUBLE_EQ(v.model().layout().sliderMotorForce, 200);
+    // The box's picture's texture is 177 x 176.
     auto* picture = dynamic_cast<kalvorin::userData*>(v.container->children().back().get());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->texture()->width(), 177);
@@ -107,16 +124,16 @@ TEST(LevelSetUp, HighDensityScreensScaleByFourThirdsWithTheStrongerMotor) {
 
 TEST(LevelSetUp, SweepTurnsAtTheBandEdgesWithTheTierSpeedsOfEachDirection) {
     // 500 px wide: the band's right edge is 300 px, exactly 10 m.
-    LevelFixture f(2, {.width = 500, .height = 800});
-    LevelView& v = f.view();
-    b2PrismaticJoint* joint = slider(v);
-    f.frames(1);
+    ModelFixture run(2, {250, ModelFixture::kHeight, 1, 100});
+    LevelModel& m = run.model;
+    b2PrismaticJoint* joint = m.prismaticJoint;
+    run.frames(1);
     joint->SetMotorSpeed(1.25f);
-    LevelFixture::place(v.model().box12, 300, v.model().box12->GetPosition().y * 30);
-    f.frames(1);
+    moveHangingTo(m, 300);
+    run.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 1.25f);  // on the edge: unchanged
-    LevelFixture::place(v.model().box12, 301, v.model().box12->GetPosition().y * 30);
-    f.frames(1);
+    moveHangingTo(m, 301);
+    run.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), -6);
 }
 
@@ -128,15 +145,14 @@ TEST(LevelSetUp, LeftwardAndRightwardSpeedsComeFromTheTierOfTheDropCount) {
             row = &r;
     ASSERT_NE(row, nullptr);
     const kalvorin::SweepTier tier = row->sweepSpeeds[1];
-    LevelFixture f(row->levelNumber);
-    LevelView& v = f.view();
-    v.model().dropClickCounter = tier.firstCount;  // as if that many drops had been made
-    f.frames(1);
-    EXPECT_FLOAT_EQ(slider(v)->GetMotorSpeed(), float(tier.rightward));
-    LevelFixture::place(v.model().box12, v.SCREEN_HALF_WIDTH + 60,
-                        v.model().box12->GetPosition().y * 30);
-    f.frames(1);
-    EXPECT_FLOAT_EQ(slider(v)->GetMotorSpeed(), float(-tier.leftward));
+    ModelFixture run(row->levelNumber);
+    LevelModel& m = run.model;
+    m.dropClickCounter = tier.firstCount;  // as if that many drops had been made
+    run.frames(1);
+    EXPECT_FLOAT_EQ(m.prismaticJoint->GetMotorSpeed(), float(tier.rightward));
+    moveHangingTo(m, m.layout().screenHalfWidth + 60);
+    run.frames(1);
+    EXPECT_FLOAT_EQ(m.prismaticJoint->GetMotorSpeed(), float(-tier.leftward));
 }
 
 TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
@@ -150,21 +166,20 @@ TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
     EXPECT_DOUBLE_EQ(v.drop->x + v.drop->width(), 480 - 30);
 }
 
-TEST(LevelSetUp, NewPiecesShowAtTheSamePlaceOnScreenHoweverFarTheViewDrifted) {
-    LevelFixture f(3);
-    LevelView& v = f.view();
-    const double firstY = v.model().box12->GetPosition().y * 30;
-    f.driftTo(37.5);
-    f.dropOntoBase(50);
-    EXPECT_NEAR(v.model().box12->GetPosition().y * 30, firstY - 37.5, 1e-3);
-    EXPECT_EQ(v.container->numChildren(), 2u);
+TEST(LevelSetUp, NewPiecesShowAtTheSamePlaceOnScreenHoweverFarTheCameraDrifted) {
+    ModelFixture run(3);
+    LevelModel& m = run.model;
+    const double firstY = m.box12->GetPosition().y * 30;
+    m.scrollTo(37.5);
+    run.dropOntoBase(50);
+    EXPECT_NEAR(m.box12->GetPosition().y * 30, firstY - 37.5, 1e-3);
 }
 
 TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
-    LevelFixture f(2);
-    LevelView& v = f.view();
+    ModelFixture run(2);
+    LevelModel& m = run.model;
     const double x = 400.9, y = 834.5, hw = 60.7, hh = 59.5;
-    b2Body* box = v.model().createStaticBox(int(x), int(y), int(hw), int(hh));
+    b2Body* box = m.createStaticBox(int(x), int(y), int(hw), int(hh));
     EXPECT_FLOAT_EQ(box->GetPosition().x * 30, 400);
     EXPECT_FLOAT_EQ(box->GetPosition().y * 30, 834);
     EXPECT_NEAR(halfExtentsPx(box).x, 60, 1e-3);
@@ -172,11 +187,11 @@ TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetDensity(), 11);
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetFriction(), 0.3f);
 
-    const b2Fixture* piece = v.model().box12->GetFixtureList();
+    const b2Fixture* piece = m.box12->GetFixtureList();
     EXPECT_FLOAT_EQ(piece->GetDensity(), 20);
     EXPECT_FLOAT_EQ(piece->GetFriction(), 1);
     EXPECT_FLOAT_EQ(piece->GetRestitution(), 0);
-    EXPECT_EQ(v.model().box12->GetType(), b2_dynamicBody);
+    EXPECT_EQ(m.box12->GetType(), b2_dynamicBody);
 }
 
 TEST(BodyFactories, PicturesFollowTheirBodiesAfterBothSteps) {

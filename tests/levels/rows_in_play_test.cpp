@@ -1,38 +1,38 @@
-// What the rows of levels 6 to 26 bring into play beyond the first five levels: drift ranges that
-// start at the second or third drop and end where their row says, points whose quotient lies on
-// a half, and level 10's bar.
+// What the rows of levels 6 to 26 bring into play beyond the first five levels, on the level
+// model: drift ranges that start at the second or third drop and end where their row says,
+// points whose quotient lies on a half, and level 10's bar.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "levels/level_fixture.h"
 #include "levels/level_geometry.h"
+#include "levels/model_fixture.h"
+#include "runtime/platform.h"
 
-using kalvorin::LevelView;
+using kalvorin::LevelModel;
 
 namespace {
 
 // Drops the hanging piece (or only raises the count once none hangs) and parks the piece far
 // off to the side as a static body, so that no fall can end the level while the test counts.
-void dropAndPark(LevelFixture& f) {
-    LevelView& v = f.view();
-    b2Body* piece = v.model().prismaticJoint ? v.model().box12 : nullptr;
-    f.tapDrop();
+// Unlike parkAfterDrop it leaves every other body, level 10's bar too, where it is.
+void dropAndParkThePiece(LevelModel& m) {
+    b2Body* piece = m.prismaticJoint ? m.box12 : nullptr;
+    m.removeJoint();
     if (!piece) return;
-    LevelFixture::place(piece, -3000 - 300 * v.model().dropClickCounter, 0);
+    placeAtRest(piece, -3000 - 300 * m.dropClickCounter, 0);
     piece->SetType(b2_staticBody);
 }
 
-void dropUntil(LevelFixture& f, int count) {
-    while (f.view().model().dropClickCounter < count) dropAndPark(f);
+void dropUntil(LevelModel& m, int count) {
+    while (m.dropClickCounter < count) dropAndParkThePiece(m);
 }
 
-bool lossDetected(LevelView& v) {
-    return v.model().lostTimer.running();
+bool lossDetected(const LevelModel& m) {
+    return m.lostTimer.running();
 }
 
 }  // namespace
@@ -65,16 +65,16 @@ TEST(CameraDrift, EachRangeHoldsFromItsFirstToItsLastCountInPlay) {
         {8, {{6, 0}, {7, 0}, {8, 0.7}, {14, 0.7}, {15, 0.9}}},
     };
     for (const Case& c : cases) {
-        LevelFixture f(c.level);
-        LevelView& v = f.view();
+        ModelFixture run(c.level);
+        LevelModel& m = run.model;
         for (const Step& s : c.steps) {
-            dropUntil(f, s.count);
-            const double before = v.y;
-            f.frames(3);
-            EXPECT_NEAR(v.y - before, 3 * s.perFrame, 1e-9)
+            dropUntil(m, s.count);
+            const double before = m.scrollOffset();
+            run.frames(3);
+            EXPECT_NEAR(m.scrollOffset() - before, 3 * s.perFrame, 1e-9)
                 << "level " << c.level << ", drop count " << s.count;
         }
-        EXPECT_FALSE(lossDetected(v)) << "level " << c.level;
+        EXPECT_FALSE(lossDetected(m)) << "level " << c.level;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         int points;  // K / 32 lies on a half
     };
     const Case cases[] = {{11, 213}, {12, 363}, {26, 463}};
-    // A seed whose first draw gives a random part of 0, so that the label shows the quotient's
+    // A seed whose first draw gives a random part of 0, so that the points show the quotient's
     // rounding alone.
     std::uint64_t seed = 1;
     for (;; ++seed) {
@@ -92,32 +92,28 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         if (rt::randomUnit() < 0.05) break;
     }
     for (const Case& c : cases) {
-        LevelFixture f(c.level);
-        LevelView& v = f.view();
-        dropUntil(f, v.definition().dropsRequired);
-        f.frames(1);          // the countdown starts
-        v.model().zeit = 30;  // two stopwatch ticks fall inside the countdown
+        ModelFixture run(c.level);
+        dropUntil(run.model, run.def.dropsRequired);
+        run.frames(1);        // the countdown starts
+        run.model.zeit = 30;  // two stopwatch ticks fall inside the countdown
         rt::seedRandom(seed);
-        f.waitMs(2000);
-        ASSERT_NE(v.lbl1, nullptr) << "level " << c.level << " was not won";
-        const std::string p = std::to_string(c.points);
-        EXPECT_EQ(v.lbl1->text, "Time: 32\nRecord: 32\nPoints: " + p) << "level " << c.level;
+        run.clock.advanceMs(2000);
+        ASSERT_EQ(run.wins.size(), 1u) << "level " << c.level << " was not won";
+        EXPECT_EQ(run.wins.front().seconds, 32) << "level " << c.level;
+        EXPECT_EQ(run.wins.front().points, c.points) << "level " << c.level;
     }
 }
 
-TEST(Rotor, TurnsATenthOfARadianAFrameAndItsPictureShowsTheFrameBefore) {
+TEST(Rotor, TurnsATenthOfARadianAFrame) {
     struct Case {
         int frames;
-        double bodyRadians, pictureRadians;
+        double bodyRadians;
     };
-    const Case cases[] = {{1, -0.1, 0}, {10, -1.0, -0.9}, {16, -1.6, -1.5}};
+    const Case cases[] = {{1, -0.1}, {10, -1.0}, {16, -1.6}};
     for (const Case& c : cases) {
-        LevelFixture f(10);
-        LevelView& v = f.view();
-        f.frames(c.frames);
-        EXPECT_NEAR(v.model().drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
-        EXPECT_NEAR(v.drehCircleBox->rotation, c.pictureRadians * 180 / M_PI, 0.05)
-            << c.frames << " frames";
+        ModelFixture run(10);
+        run.frames(c.frames);
+        EXPECT_NEAR(run.model.drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
     }
 }
 
@@ -125,22 +121,19 @@ TEST(Rotor, TurnsATenthOfARadianAFrameAndItsPictureShowsTheFrameBefore) {
 // 195 px. The bar is held by its joint and cannot come down, so it does not lose the level; a
 // piece that does come down still does.
 TEST(Rotor, OnAScreenTooShortForItsHubTheBarLosesNothingButAFallingPieceStillDoes) {
-    LevelFixtureOptions options;
-    options.height = 360;
-    LevelFixture f(10, options);
-    LevelView& v = f.view();
-    ASSERT_TRUE(kalvorin::isBelowLossLine(v.model().drehCircle->GetPosition().y,
-                                          v.model().box10->GetPosition().y));
-    dropAndPark(f);
-    f.frames(30);
-    EXPECT_FALSE(lossDetected(v));
-    const double angle = v.model().drehCircle->GetAngle();
-    f.frames(1);
-    EXPECT_NEAR(v.model().drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
+    ModelFixture run(10, {ModelFixture::kHalfWidth, 360, 1, 100});
+    LevelModel& m = run.model;
+    ASSERT_TRUE(kalvorin::isBelowLossLine(m.drehCircle->GetPosition().y, m.box10->GetPosition().y));
+    dropAndParkThePiece(m);
+    run.frames(30);
+    EXPECT_FALSE(lossDetected(m));
+    const double angle = m.drehCircle->GetAngle();
+    run.frames(1);
+    EXPECT_NEAR(m.drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
 
-    b2Body* second = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(second, 100, v.model().box10->GetPosition().y * 30);
-    f.frames(1);
-    EXPECT_TRUE(lossDetected(v));
+    b2Body* second = m.box12;
+    m.removeJoint();
+    placeAtRest(second, 100, m.box10->GetPosition().y * 30);
+    run.frames(1);
+    EXPECT_TRUE(lossDetected(m));
 }

@@ -1,5 +1,6 @@
-// The slider's sweep speeds of the later levels, watched on the motor of the hanging piece: the
-// tier in force on either side of each change of tier, and the two directions' own speeds.
+// The slider's sweep speeds of the later levels, watched on the level model's motor of the
+// hanging piece: the tier in force on either side of each change of tier, and the two directions'
+// own speeds.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,11 @@
 #include <cmath>
 #include <memory>
 
-#include "levels/level_fixture.h"
 #include "levels/level_rules.h"
+#include "levels/model_fixture.h"
 #include "levels/piece_catalogue.h"
 
-using kalvorin::LevelView;
+using kalvorin::LevelModel;
 using kalvorin::PieceKind;
 using kalvorin::SweepTier;
 using kalvorin::sweepTierAt;
@@ -20,16 +21,16 @@ namespace {
 
 // After dropAndPark only the hanging piece is dynamic: moves it (both parts of an L piece)
 // sideways by dx px at its own height.
-void shiftHanging(LevelView& v, double dx) {
-    for (b2Body* b = v.model().world()->GetBodyList(); b; b = b->GetNext()) {
+void shiftHanging(LevelModel& m, double dx) {
+    for (b2Body* b = m.world()->GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() != b2_dynamicBody) continue;
         const b2Vec2 p = b->GetPosition();
-        LevelFixture::place(b, p.x * 30 + dx, p.y * 30);
+        placeAtRest(b, p.x * 30 + dx, p.y * 30);
     }
 }
 
-float motorSpeed(const LevelView& v) {
-    return v.model().prismaticJoint->GetMotorSpeed();
+float motorSpeed(const LevelModel& m) {
+    return m.prismaticJoint->GetMotorSpeed();
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ TEST(SweepTiers, EachCountSweepsWithItsTiersLeftwardAndRightwardSpeeds) {
         int level, dropCount;
         double leftward, rightward;
     };
-    // In level order and, within a level, in rising drop counts: one level screen per level.
+    // In level order and, within a level, in rising drop counts: one level model per level.
     const Case cases[] = {
         {31, 0, 12, 12}, {31, 15, 12, 12}, {31, 16, 6, 6},  {32, 3, 12, 12}, {32, 4, 6, 6},
         {33, 9, 1, 1},   {33, 10, 2, 2},   {33, 14, 2, 2},  {33, 15, 3, 3},  {34, 9, 1, 1},
@@ -50,38 +51,36 @@ TEST(SweepTiers, EachCountSweepsWithItsTiersLeftwardAndRightwardSpeeds) {
         {40, 1, 6, 6},   {40, 9, 6, 6},    {40, 10, 7, 7},  {40, 14, 7, 7},  {40, 15, 8, 8},
         {40, 40, 8, 8},
     };
-    std::unique_ptr<LevelFixture> f;
+    std::unique_ptr<ModelFixture> run;
     for (const Case& c : cases) {
-        if (!f || f->view().definition().levelNumber != c.level)
-            f = std::make_unique<LevelFixture>(c.level);
-        LevelView& v = f->view();
-        while (v.model().dropClickCounter < c.dropCount) f->dropAndPark();
-        ASSERT_NE(v.model().prismaticJoint, nullptr)
-            << "level " << c.level << ", count " << c.dropCount;
+        if (!run || run->def.levelNumber != c.level) run = std::make_unique<ModelFixture>(c.level);
+        LevelModel& m = run->model;
+        while (m.dropClickCounter < c.dropCount) run->dropAndPark();
+        ASSERT_NE(m.prismaticJoint, nullptr) << "level " << c.level << ", count " << c.dropCount;
 
         // Every piece is put on left of the band: its first frame gives it the rightward speed.
-        f->frames(1);
-        EXPECT_FLOAT_EQ(motorSpeed(v), float(c.rightward))
+        run->frames(1);
+        EXPECT_FLOAT_EQ(motorSpeed(m), float(c.rightward))
             << "level " << c.level << ", drop count " << c.dropCount << ", rightward";
-        shiftHanging(v, v.SCREEN_HALF_WIDTH + 60 - v.model().box12->GetPosition().x * 30);
-        f->frames(1);
-        EXPECT_FLOAT_EQ(motorSpeed(v), float(-c.leftward))
+        shiftHanging(m, m.layout().screenHalfWidth + 60 - m.box12->GetPosition().x * 30);
+        run->frames(1);
+        EXPECT_FLOAT_EQ(motorSpeed(m), float(-c.leftward))
             << "level " << c.level << ", drop count " << c.dropCount << ", leftward";
     }
 }
 
 TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
-    LevelFixture f(36);
-    LevelView& v = f.view();
-    const double bandRight = v.SCREEN_HALF_WIDTH + 50;
-    const double bandLeft = v.SCREEN_HALF_WIDTH - 50;
-    double x = v.model().box12->GetPosition().x * 30;
+    ModelFixture run(36);
+    LevelModel& m = run.model;
+    const double bandRight = m.layout().screenHalfWidth + 50;
+    const double bandLeft = m.layout().screenHalfWidth - 50;
+    double x = m.box12->GetPosition().x * 30;
     int turnsLeft = 0, turnsRight = 0;
     // Two whole sweeps: 2 px a frame out to the right, back fast, and creeping right again.
     for (int frame = 0; frame < 600 && turnsRight < 1; ++frame) {
-        const float before = v.model().prismaticJoint->GetMotorSpeed();
-        f.frames(1);
-        const float after = motorSpeed(v);
+        const float before = m.prismaticJoint->GetMotorSpeed();
+        run.frames(1);
+        const float after = motorSpeed(m);
         if (after != before && frame > 0) {
             // The turn test reads the centre before the frame's steps: where the last frame left
             // it.
@@ -98,20 +97,20 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
         if (frame == 0) {
             EXPECT_FLOAT_EQ(after, 1);
         }
-        x = v.model().box12->GetPosition().x * 30;
+        x = m.box12->GetPosition().x * 30;
     }
     EXPECT_EQ(turnsLeft, 1);
     EXPECT_EQ(turnsRight, 1);
 }
 
-// However far the camera drift has carried the view, the slider holds a new piece on the line
-// it was put on: a light piece that hangs after a long drift sweeps out past the band on either
-// side for minutes of play at its tier's speed, level and at its spawn height, and the level goes
-// on. (Hung from the point where the slider was before the drift, such a piece swung on a lever
-// arm below it, swept faster than its tier and was at last flung out of the level.)
+// However far the camera has drifted, the slider holds a new piece on the line it was put on: a
+// light piece that hangs after a long drift sweeps out past the band on either side for minutes
+// of play at its tier's speed, level and at its spawn height, and the level goes on. (Hung from
+// the point where the slider was before the drift, such a piece swung on a lever arm below it,
+// swept faster than its tier and was at last flung out of the level.)
 TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
     struct Case {
-        int driftCount;   // the view is left to drift at this count ...
+        int driftCount;   // the camera is left to drift at this count ...
         int driftFrames;  // ... for this many frames,
         int dropCount;    // and then the piece of this count is watched
         PieceKind kind;
@@ -123,33 +122,33 @@ TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
     };
     constexpr int kWatchFrames = 3000;
     for (const Case& c : cases) {
-        LevelFixture f(40);
-        LevelView& v = f.view();
-        while (v.model().dropClickCounter < c.driftCount) f.dropAndPark();
-        f.frames(c.driftFrames);
-        while (v.model().dropClickCounter < c.dropCount) f.dropAndPark();
-        ASSERT_EQ(v.definition().pieceSequence[c.dropCount - 1], c.kind);
-        ASSERT_GT(v.scrollOffset(), 1500) << "drop count " << c.dropCount;
+        ModelFixture run(40);
+        LevelModel& m = run.model;
+        while (m.dropClickCounter < c.driftCount) run.dropAndPark();
+        run.frames(c.driftFrames);
+        while (m.dropClickCounter < c.dropCount) run.dropAndPark();
+        ASSERT_EQ(run.def.pieceSequence[c.dropCount - 1], c.kind);
+        ASSERT_GT(m.scrollOffset(), 1500) << "drop count " << c.dropCount;
 
         // The tier's speeds in px per frame: 30 px a metre, 2/30 s a frame.
-        const SweepTier& tier = sweepTierAt(v.definition(), c.dropCount);
+        const SweepTier& tier = sweepTierAt(run.def, c.dropCount);
         const double leftward = tier.leftward * 2, rightward = tier.rightward * 2;
-        const double line = v.model().box12->GetPosition().y * 30;
-        const double centre = v.SCREEN_HALF_WIDTH;
-        double x = v.model().box12->GetPosition().x * 30;
+        const double line = m.box12->GetPosition().y * 30;
+        const double centre = m.layout().screenHalfWidth;
+        double x = m.box12->GetPosition().x * 30;
         double fastest = 0;  // in the sweep under way
         float motor = 0;
         int turnsLeft = 0, turnsRight = 0;
         for (int frame = 0; frame < kWatchFrames; ++frame) {
-            f.frames(1);
-            ASSERT_NE(v.img2->picture(), "lostbox")
+            run.frames(1);
+            ASSERT_FALSE(m.lostTimer.running())
                 << "drop count " << c.dropCount << ", frame " << frame;
-            ASSERT_NEAR(v.model().box12->GetPosition().y * 30, line, 0.5)
+            ASSERT_NEAR(m.box12->GetPosition().y * 30, line, 0.5)
                 << "drop count " << c.dropCount << ", frame " << frame;
-            const double now = v.model().box12->GetPosition().x * 30;
+            const double now = m.box12->GetPosition().x * 30;
             fastest = std::max(fastest, std::abs(now - x));
             x = now;
-            const float turned = v.model().prismaticJoint->GetMotorSpeed();
+            const float turned = m.prismaticJoint->GetMotorSpeed();
             if (turned == motor) continue;
             // The first frame sets the motor going; every later change ends a sweep.
             if (turnsLeft + turnsRight > 0) {

@@ -1,20 +1,23 @@
-// The drop and the tower watch: the loss line, the freeze rule, the camera drift and the start of
-// the win countdown.
+// The drop and the tower watch on the level model: the loss line, the freeze rule, the camera
+// drift and the start of the win countdown. On the level screen: what a loss shows and records,
+// and the drift the screen holds while its play area is shrunk.
 
 #include <gtest/gtest.h>
 
 #include "game/progress_keys.h"
 #include "levels/level_fixture.h"
+#include "levels/model_fixture.h"
 #include "levels/physics_container.h"
 #include "runtime/store/readings.h"
 
+using kalvorin::LevelModel;
 using kalvorin::LevelView;
 
 namespace {
 constexpr double kBoxHalf = 50;
 
-bool lossDetected(LevelView& v) {
-    return v.model().lostTimer.running();
+bool lossDetected(const LevelModel& m) {
+    return m.lostTimer.running();
 }
 
 const rt::Shape::Command& onlyRect(const rt::Group& holder) {
@@ -28,13 +31,12 @@ const rt::Shape::Command& onlyRect(const rt::Group& holder) {
 
 TEST(LossLine, SixHundredPixelsEndsTheLevelAgainstABaseAt635AndFiveNinetyNineDoesNot) {
     for (const auto& [y, lost] : {std::pair{600.0, true}, std::pair{599.0, false}}) {
-        LevelFixture f(2);
-        LevelView& v = f.view();
-        b2Body* first = v.model().box12;
-        f.tapDrop();
-        LevelFixture::place(first, 240, y);
-        f.frames(1);
-        EXPECT_EQ(lossDetected(v), lost) << "a piece at " << y << " px";
+        ModelFixture run(2);
+        b2Body* first = run.model.box12;
+        run.model.removeJoint();
+        placeAtRest(first, 240, y);
+        run.frames(1);
+        EXPECT_EQ(lossDetected(run.model), lost) << "a piece at " << y << " px";
     }
 }
 
@@ -48,7 +50,7 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     LevelFixture::place(first, 240, 700);
     const float before = hanging->GetPosition().x;
     f.frames(1);
-    ASSERT_TRUE(lossDetected(v));
+    ASSERT_TRUE(lossDetected(v.model()));
     // The frame of the loss still steps the world once; no later frame does.
     const float afterLossFrame = hanging->GetPosition().x;
     EXPECT_NE(afterLossFrame, before);
@@ -71,28 +73,34 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundLose"}));
 }
 
-TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsRunTheBranchOnce) {
-    LevelFixture f(5);
-    LevelView& v = f.view();
-    b2Body* first = v.model().box12;
-    f.tapDrop();
-    b2Body* second = v.model().box12;
-    f.tapDrop();
+// The tower watch ends its look at the first fallen body, so a frame with two falls tells the
+// fall once (and the screen runs its loss branch once).
+TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsAreToldOnce) {
+    ModelFixture run(5);
+    LevelModel& m = run.model;
+    int falls = 0;
+    m.towerFell.add(run.scope, rt::HandlerKey::token(&falls), [&] { ++falls; });
+    b2Body* first = m.box12;
+    m.removeJoint();
+    b2Body* second = m.box12;
+    m.removeJoint();
     first->SetType(b2_staticBody);  // frozen
-    LevelFixture::place(first, 240, 720);
-    LevelFixture::place(second, 100, 100);
-    f.frames(1);
-    EXPECT_FALSE(lossDetected(v));
+    placeAtRest(first, 240, 720);
+    placeAtRest(second, 100, 100);
+    run.frames(1);
+    EXPECT_FALSE(lossDetected(m));
 
-    LevelFixture::place(second, 100, 700);
-    b2Body* third = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(third, 400, 700);
-    f.frames(1);
-    EXPECT_TRUE(lossDetected(v));
-    EXPECT_EQ(v.containerEndResult->numChildren(), 1u);
+    placeAtRest(second, 100, 700);
+    b2Body* third = m.box12;
+    m.removeJoint();
+    placeAtRest(third, 400, 700);
+    run.frames(1);
+    EXPECT_TRUE(lossDetected(m));
+    EXPECT_EQ(falls, 1);
 }
 
+// What the screen shows and records of a fall during the countdown: the lamp goes back to the
+// fail picture, no win is written and the loss is counted.
 TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
     LevelFixture f(1);
     f.closeInstructionPages();
@@ -112,81 +120,86 @@ TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
 }
 
 TEST(LossLine, AFallInTheFrameTheLastPieceComesDownStartsNoCountdown) {
-    LevelFixture f(1);
-    f.closeInstructionPages();
-    LevelView& v = f.view();
-    b2Body* piece = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(piece, 240, 650);
-    f.frames(1);
-    EXPECT_TRUE(lossDetected(v));
-    EXPECT_FALSE(v.model().successTimer.running());
+    ModelFixture run(1);
+    b2Body* piece = run.model.box12;
+    run.model.removeJoint();
+    placeAtRest(piece, 240, 650);
+    run.frames(1);
+    EXPECT_TRUE(lossDetected(run.model));
+    EXPECT_FALSE(run.model.successTimer.running());
 }
 
 TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
-    LevelFixture f(2);  // freezes place 2
-    LevelView& v = f.view();
-    b2Body* first = v.model().box12;
-    f.dropOntoBase(kBoxHalf);
+    ModelFixture run(2);  // freezes place 2
+    LevelModel& m = run.model;
+    b2Body* first = m.box12;
+    run.dropOntoBase(kBoxHalf);
     first->SetAwake(false);
-    f.frames(1);
+    run.frames(1);
     EXPECT_EQ(first->GetType(), b2_dynamicBody);
 
-    b2Body* second = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(second, 240, 300);
+    b2Body* second = m.box12;
+    m.removeJoint();
+    placeAtRest(second, 240, 300);
     first->SetAwake(true);
-    f.frames(1);
+    run.frames(1);
     EXPECT_EQ(first->GetType(), b2_dynamicBody);  // still moving: not this frame
     first->SetAwake(false);
-    f.frames(1);
+    run.frames(1);
     EXPECT_EQ(first->GetType(), b2_staticBody);
     EXPECT_FLOAT_EQ(first->GetMass(), 0);
     EXPECT_EQ(second->GetType(), b2_dynamicBody);
 }
 
 TEST(FreezeRule, PlaceThreeHoldsThePieceBeforeTheLastDroppedWhileTheNextHangs) {
-    LevelFixture f(5);  // freezes place 3
-    LevelView& v = f.view();
-    b2Body* first = v.model().box12;
-    f.dropOntoBase(kBoxHalf);
-    b2Body* second = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(second, 240, 300);
+    ModelFixture run(5);  // freezes place 3
+    LevelModel& m = run.model;
+    b2Body* first = m.box12;
+    run.dropOntoBase(kBoxHalf);
+    b2Body* second = m.box12;
+    m.removeJoint();
+    placeAtRest(second, 240, 300);
     // Drop count 2: the third piece hangs (1), the second (2), the first (3).
     first->SetAwake(false);
     second->SetAwake(false);
-    f.frames(1);
+    run.frames(1);
     EXPECT_EQ(first->GetType(), b2_staticBody);
     EXPECT_EQ(second->GetType(), b2_dynamicBody);
 }
 
-TEST(CameraDrift, OnlyInsideARangeFromTheSecondDropAndWhileThePlayAreaIsNotShrunk) {
-    LevelFixture f(2);  // 6-14: 0.7 px, 15-20: 0.9 px per frame
-    LevelView& v = f.view();
-    b2Body* first = v.model().box12;
-    f.dropOntoBase(kBoxHalf);
-    f.frames(5);
-    EXPECT_EQ(v.y, 0);  // drop count 1
-    b2Body* second = v.model().box12;
-    f.tapDrop();
-    LevelFixture::place(first, 240, 536);
-    LevelFixture::place(second, 240, 436);
-    for (int i = 0; i < 3; ++i) f.tapDrop();  // 5: between no range and the first
-    f.frames(5);
-    EXPECT_EQ(v.y, 0);
+TEST(CameraDrift, OnlyInsideARangeFromTheSecondDrop) {
+    ModelFixture run(2);  // 6-14: 0.7 px, 15-20: 0.9 px per frame
+    LevelModel& m = run.model;
+    b2Body* first = m.box12;
+    run.dropOntoBase(kBoxHalf);
+    run.frames(5);
+    EXPECT_EQ(m.scrollOffset(), 0);  // drop count 1
+    b2Body* second = m.box12;
+    m.removeJoint();
+    placeAtRest(first, 240, 536);
+    placeAtRest(second, 240, 436);
+    for (int i = 0; i < 3; ++i) m.removeJoint();  // 5: between no range and the first
+    run.frames(5);
+    EXPECT_EQ(m.scrollOffset(), 0);
 
     struct Step {
         int count;
         double perFrame;
     };
     for (const Step s : {Step{6, 0.7}, Step{14, 0.7}, Step{15, 0.9}, Step{20, 0.9}, Step{21, 0}}) {
-        while (v.model().dropClickCounter < s.count) f.tapDrop();
-        const double before = v.y;
-        f.frames(4);
-        EXPECT_NEAR(v.y - before, 4 * s.perFrame, 1e-9) << "drop count " << s.count;
+        while (m.dropClickCounter < s.count) m.removeJoint();
+        const double before = m.scrollOffset();
+        run.frames(4);
+        EXPECT_NEAR(m.scrollOffset() - before, 4 * s.perFrame, 1e-9) << "drop count " << s.count;
     }
+}
+
+TEST(CameraDrift, TheScreenHoldsItsDriftWhileItsPlayAreaIsShrunk) {
+    LevelFixture f(2);  // 6-14: 0.7 px per frame
+    LevelView& v = f.view();
     v.model().dropClickCounter = 10;
+    f.frames(3);
+    EXPECT_NEAR(v.y, 3 * 0.7, 1e-9);
     v.worldUIContainer->scaleX = 0.8;
     const double before = v.y;
     f.frames(3);
@@ -194,20 +207,19 @@ TEST(CameraDrift, OnlyInsideARangeFromTheSecondDropAndWhileThePlayAreaIsNotShrun
 }
 
 TEST(WinCountdown, PressesAfterTheLastPieceNeitherRestartNorDelayIt) {
-    LevelFixture f(1);
-    f.closeInstructionPages();
-    LevelView& v = f.view();
-    f.dropOntoBase(kBoxHalf);
-    f.frames(1);
-    const double started = f.platform.clock.nowMs();
-    f.waitMs(1000);
-    f.tapDrop();
-    f.tapDrop();
-    EXPECT_EQ(v.model().dropClickCounter, 3);
-    EXPECT_TRUE(v.model().box12 != nullptr &&
-                v.model().prismaticJoint == nullptr);  // nothing hangs any more
-    f.waitMs(started + 1999 - f.platform.clock.nowMs());
-    EXPECT_TRUE(f.store.get(progress::lvl(1)).isNone());
-    f.waitMs(1);
-    EXPECT_TRUE(rt::equalsNumber(f.store.get(progress::lvl(1)), 1));
+    ModelFixture run(1);
+    LevelModel& m = run.model;
+    run.dropOntoBase(kBoxHalf);
+    run.frames(1);
+    const double started = run.clock.nowMs();
+    run.clock.advanceMs(1000);
+    m.removeJoint();
+    m.removeJoint();
+    EXPECT_EQ(m.dropClickCounter, 3);
+    EXPECT_TRUE(m.box12 != nullptr && m.prismaticJoint == nullptr);  // nothing hangs any more
+    run.clock.advanceMs(started + 1999 - run.clock.nowMs());
+    EXPECT_TRUE(run.wins.empty());
+    run.clock.advanceMs(1);
+    ASSERT_EQ(run.wins.size(), 1u);
+    EXPECT_EQ(run.wins.front().level, 1);
 }
