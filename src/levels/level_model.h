@@ -61,7 +61,6 @@ class LevelModel {
 
     // The row being played and the screen it is laid out on. Set once, before the level is built.
     void setLevel(const LevelDefinition& def, const LevelLayout& layout);
-    const LevelDefinition& definition() const { return *def_; }
     const LevelLayout& layout() const { return layout_; }
 
     // Builds the level's fixed parts in the order their bodies have always been made: the ground
