@@ -3,10 +3,12 @@
 //
 //   POST <any prefix>/upload   fields fbId, fbUsername, fbPoints, fbEmail, fbLocation, fbGender,
 //        fbToken (the player's social-network access token)
-//        stores the player's total under the id once the verifier confirms that the token belongs
-//        to that id; answers <upload><ok>1</ok></upload>. No token or someone else's: 403; the
-//        verifier out of reach: 503. A total no player can reach: 422. Too many uploads from one
-//        address, or for one id: 429. Whatever the refusal, nothing is stored.
+//        stores the player's name and total under the id once the verifier confirms that the
+//        token belongs to that id, keeping the id's highest total; answers
+//        <upload><ok>1</ok></upload>. The e-mail, location and gender are accepted and dropped. No
+//        token or someone else's: 403; the verifier out of reach: 503. A total no player can reach:
+//        422. Too many uploads from one address, or for one id: 429. Whatever the refusal, nothing
+//        is stored.
 //   POST <any prefix>/friends  field fbFacebookIds: ids joined by ","
 //        answers <friends><nrRows>N</nrRows><fbuser><username/><picture/><points/></fbuser>...
 //        with one fbuser per known friend, highest points first.
