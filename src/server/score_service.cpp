@@ -31,6 +31,13 @@ std::int64_t mostPointsAPlayerCanHold() {
     return kalvorin::mostTotalPoints(kalvorin::LevelTable::instance().rows());
 }
 
+std::size_t largestFriendsRequestBytes() {
+    const std::string longestId(kLongestFriendIdDigits, '9');
+    std::string ids = longestId;
+    for (std::size_t i = 1; i < kMostFriendIds; ++i) ids += "," + longestId;
+    return rt::percentEncode("fbFacebookIds").size() + 1 + rt::percentEncode(ids).size();
+}
+
 ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::string pictureBase,
                            ServiceLimits limits)
     : store_(store),

@@ -36,10 +36,17 @@ namespace scores {
 // The largest total a player can hold: what the forty levels give at most.
 std::int64_t mostPointsAPlayerCanHold();
 
+// The longest friends' list the game sends: this many ids of at most this many digits.
+inline constexpr std::size_t kMostFriendIds = 5000;
+inline constexpr std::size_t kLongestFriendIdDigits = 20;
+// The body of the game's largest friends' request, encoded as its client encodes the form: the
+// ids joined by ",", each "," sent as "%2C". Any request body beyond it is refused.
+std::size_t largestFriendsRequestBytes();
+
 struct ServiceLimits {
     std::size_t maxFieldBytes = 256;
     std::size_t maxTokenBytes = 4096;  // access tokens run longer than the other fields
-    std::size_t maxIds = 5000;
+    std::size_t maxIds = kMostFriendIds;
     std::int64_t maxPoints = mostPointsAPlayerCanHold();
     // How long a confirmed token is believed without asking the network again (0: always ask).
     std::chrono::seconds tokenMemory{300};
