@@ -16,13 +16,23 @@ namespace {
 constexpr long long kSchemaLock = 0x4b616c76;  // any number of our own
 
 // The schema's versions, as in the SQLite store: step N brings version N-1 to N.
-constexpr int kSchemaVersion = 1;
+// Version 2 keeps only what the friends' answer shows. A dropped column's values would stay in
+// the table's rows, so the rows are copied into a table without them and the old table (its
+// files with it) is dropped.
+constexpr int kSchemaVersion = 2;
 constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "CREATE TABLE IF NOT EXISTS players ("
     " fb_id TEXT PRIMARY KEY NOT NULL,"
     " username TEXT NOT NULL, points BIGINT NOT NULL,"
     " email TEXT NOT NULL, locale TEXT NOT NULL, gender TEXT NOT NULL,"
     " updated BIGINT NOT NULL DEFAULT extract(epoch FROM now())::bigint)",
+    "CREATE TABLE players_shown ("
+    " fb_id TEXT PRIMARY KEY NOT NULL, username TEXT NOT NULL, points BIGINT NOT NULL);"
+    "INSERT INTO players_shown (fb_id, username, points)"
+    " SELECT fb_id, username, points FROM players;"
+    "DROP TABLE players;"
+    "ALTER TABLE players_shown RENAME TO players;"
+    "ALTER INDEX players_shown_pkey RENAME TO players_pkey",
 };
 
 constexpr auto kBorrowWait = std::chrono::seconds(5);
@@ -45,8 +55,7 @@ void migrate(pqxx::connection& c) {
 }
 
 Player playerOf(const pqxx::row& row) {
-    return Player{row[0].as<std::string>(), row[1].as<std::string>(), row[3].as<std::string>(),
-                  row[4].as<std::string>(), row[5].as<std::string>(), row[2].as<std::int64_t>()};
+    return Player{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()};
 }
 
 }  // namespace
@@ -80,18 +89,13 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
     auto link = std::make_unique<Link>(url_);
     pqxx::connection* c = &link->c;
     c->prepare("upsert",
-               "INSERT INTO players (fb_id, username, points, email, locale, gender)"
-               " VALUES ($1, $2, $3, $4, $5, $6)"
+               "INSERT INTO players (fb_id, username, points) VALUES ($1, $2, $3)"
                " ON CONFLICT (fb_id) DO UPDATE SET username = excluded.username,"
-               " points = excluded.points, email = excluded.email,"
-               " locale = excluded.locale, gender = excluded.gender,"
-               " updated = extract(epoch FROM now())::bigint");
-    c->prepare("find",
-               "SELECT fb_id, username, points, email, locale, gender FROM players"
-               " WHERE fb_id = $1");
+               " points = GREATEST(players.points, excluded.points)");
+    c->prepare("find", "SELECT fb_id, username, points FROM players WHERE fb_id = $1");
     // The ids travel as one JSON array: any number of them in one parameter.
     c->prepare("friends",
-               "SELECT fb_id, username, points, email, locale, gender FROM players"
+               "SELECT fb_id, username, points FROM players"
                " WHERE fb_id IN (SELECT jsonb_array_elements_text($1::jsonb))");
     return link;
 }
@@ -150,7 +154,7 @@ auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
 void PostgresScoreStore::upload(const Player& p) {
     withConnection("upload", [&](pqxx::connection& c) {
         pqxx::work w(c);
-        w.exec_prepared("upsert", p.id, p.username, p.points, p.email, p.locale, p.gender);
+        w.exec_prepared("upsert", p.id, p.username, p.points);
         w.commit();
         return true;
     });

@@ -10,13 +10,20 @@ namespace {
 
 // The schema's versions, each step bringing a database from the one before to its own.
 // Version 1 is the first table; a database from before versions were kept holds it already.
-constexpr int kSchemaVersion = 1;
+// Version 2 keeps only what the friends' answer shows: the e-mail, locale, gender and time of the
+// last upload were never shown to anyone, so they go.
+constexpr int kSchemaVersion = 2;
+constexpr int kShownFieldsOnly = 2;
 constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "CREATE TABLE IF NOT EXISTS players ("
     " fb_id TEXT PRIMARY KEY NOT NULL,"
     " username TEXT NOT NULL, points INTEGER NOT NULL,"
     " email TEXT NOT NULL, locale TEXT NOT NULL, gender TEXT NOT NULL,"
     " updated INTEGER NOT NULL DEFAULT (strftime('%s','now')))",
+    "ALTER TABLE players DROP COLUMN email;"
+    "ALTER TABLE players DROP COLUMN locale;"
+    "ALTER TABLE players DROP COLUMN gender;"
+    "ALTER TABLE players DROP COLUMN updated",
 };
 
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
@@ -48,7 +55,8 @@ int userVersion(sqlite3* db) {
     return version;
 }
 
-void migrate(sqlite3* db) {
+// Brings the schema up to date; returns the version the database had.
+int migrate(sqlite3* db) {
     exec(db, "BEGIN IMMEDIATE", "schema");
     try {
         const int version = userVersion(db);
@@ -60,10 +68,18 @@ void migrate(sqlite3* db) {
             exec(db, kSchemaSteps[step], "schema step " + std::to_string(step + 1));
         exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion), "schema");
         exec(db, "COMMIT", "schema");
+        return version;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+// Dropped columns leave their bytes in free pages and in the log: rewriting the file and emptying
+// the log makes the dropped values gone rather than merely unlisted.
+void scrubDroppedValues(sqlite3* db) {
+    exec(db, "VACUUM", "scrubbing the dropped columns");
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", "scrubbing the dropped columns");
 }
 
 }  // namespace
@@ -76,22 +92,17 @@ SqliteScoreStore::SqliteScoreStore(const std::string& path) {
             throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "out of memory");
         sqlite3_busy_timeout(db_, 2000);
         exec(db_, "PRAGMA journal_mode = WAL", "journal");
-        migrate(db_);
+        if (migrate(db_) < kShownFieldsOnly) scrubDroppedValues(db_);
         const auto prepare = [&](const char* sql, sqlite3_stmt** s) {
             if (sqlite3_prepare_v2(db_, sql, -1, s, nullptr) != SQLITE_OK)
                 throw std::runtime_error(std::string("statements: ") + sqlite3_errmsg(db_));
         };
         prepare(
-            "INSERT INTO players (fb_id, username, points, email, locale, gender)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+            "INSERT INTO players (fb_id, username, points) VALUES (?1, ?2, ?3)"
             " ON CONFLICT(fb_id) DO UPDATE SET username = excluded.username,"
-            " points = excluded.points, email = excluded.email,"
-            " locale = excluded.locale, gender = excluded.gender,"
-            " updated = strftime('%s','now')",
+            " points = max(players.points, excluded.points)",
             &upsert_);
-        prepare(
-            "SELECT fb_id, username, points, email, locale, gender FROM players WHERE fb_id = ?1",
-            &select_);
+        prepare("SELECT fb_id, username, points FROM players WHERE fb_id = ?1", &select_);
         prepare("BEGIN", &begin_);
         prepare("COMMIT", &commit_);
     } catch (const std::exception& e) {
@@ -120,9 +131,6 @@ void SqliteScoreStore::upload(const Player& p) {
     bindText(upsert_, 1, p.id);
     bindText(upsert_, 2, p.username);
     sqlite3_bind_int64(upsert_, 3, p.points);
-    bindText(upsert_, 4, p.email);
-    bindText(upsert_, 5, p.locale);
-    bindText(upsert_, 6, p.gender);
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     if (rc != SQLITE_DONE) throw StoreUnavailable(std::string("upload: ") + sqlite3_errmsg(db_));
@@ -134,8 +142,7 @@ std::optional<Player> SqliteScoreStore::findLocked(const std::string& id) {
     std::optional<Player> out;
     const int rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) {
-        out = Player{column(select_, 0), column(select_, 1), column(select_, 3),
-                     column(select_, 4), column(select_, 5), sqlite3_column_int64(select_, 2)};
+        out = Player{column(select_, 0), column(select_, 1), sqlite3_column_int64(select_, 2)};
     }
     sqlite3_reset(select_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)

@@ -79,7 +79,10 @@ TEST_F(Social, LoggedOutPlayerGoesFromTheTapToTheFriendsScreen) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->points, 100);
     EXPECT_EQ(stored->username, "Mia");
-    EXPECT_EQ(stored->locale, "de_DE");
+    // The profile's other fields travel too; the server drops them.
+    EXPECT_NE(server.lastUploadBody().find("&fbEmail=mia%40test&fbLocation=de_DE&fbGender=female&"),
+              std::string::npos)
+        << server.lastUploadBody();
 
     social.answer(friendsOf({"7", "8"}));
     settle();
