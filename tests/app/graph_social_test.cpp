@@ -155,6 +155,21 @@ TEST_F(Network, DeviceLoginShowsTheCodeOpensTheAddressAndWaitsAsTheNetworkAsks) 
     EXPECT_EQ(game->platform->stage.findControl("loginButton1"), nullptr);
 }
 
+// A poll the network does not answer is no reason to end a login the player may be approving in
+// the browser at that moment: the component asks again, less often.
+TEST_F(Network, APollWithoutAnAnswerIsAskedAgainLater) {
+    network.script({Poll::Unavailable, Poll::Approve});
+    beginLogin();
+    const size_t told = linesTold();
+    ASSERT_NO_FATAL_FAILURE(nextPoll());
+    EXPECT_TRUE(heard->events.empty());
+    EXPECT_EQ(socialState()["login"]["intervalMs"].num(), 10000);
+    expectOneLine(told, "Facebook had trouble answering (HTTP status 503); asking again in 10 s");
+    game->waitMs(10000);
+    ASSERT_TRUE(until([&] { return heardEvent("loggedIn"); }));
+    EXPECT_EQ(network.polls(), 2);
+}
+
 TEST_F(Network, LoginEndsCancelledOnExpiryRefusalOrTheCancelButtonAndFailsOnGarbage) {
     struct Case {
         const char* name;

@@ -28,7 +28,7 @@ class FakeNetwork {
     };
     // What the login-status endpoint answers, one poll after the other; when the script has
     // run out it keeps saying "pending".
-    enum class Poll { Pending, SlowDown, Approve, Expired, Refused, Garbage };
+    enum class Poll { Pending, SlowDown, Approve, Expired, Refused, Garbage, Unavailable };
 
     FakeNetwork() {
         server_.Post("/v1/device/login", [this](const auto& q, auto& a) { deviceLogin(q, a); });
@@ -165,6 +165,10 @@ class FakeNetwork {
                 return oauthError(a, 400, 1, 0);
             case Poll::Garbage:
                 a.set_content("{\"access_tok", "application/json");
+                return;
+            case Poll::Unavailable:
+                a.status = 503;
+                a.set_content("<html>busy</html>", "text/html");
                 return;
             case Poll::Approve: {
                 const std::string id = approvedId_;

@@ -121,6 +121,10 @@ std::optional<DeviceCode> readDeviceCode(const std::string& body) {
 
 LoginStatus readLoginStatus(long httpStatus, const std::string& body) {
     LoginStatus s;
+    if (httpStatus == 0 || httpStatus >= 500) {
+        s.kind = LoginStatus::Unanswered;
+        return s;
+    }
     const json j = parse(body);
     if (!j.is_object()) return s;
     if (httpStatus >= 200 && httpStatus <= 299) {
@@ -130,7 +134,7 @@ LoginStatus readLoginStatus(long httpStatus, const std::string& body) {
         s.kind = LoginStatus::Approved;
         return s;
     }
-    if (httpStatus < 400 || httpStatus > 499) return s;  // the network's own trouble
+    if (httpStatus < 400) return s;
     const auto error = j.find("error");
     if (error == j.end()) return s;
     std::string name = error->is_string() ? error->get<std::string>() : std::string();

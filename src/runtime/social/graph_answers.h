@@ -31,7 +31,16 @@ std::optional<DeviceCode> readDeviceCode(const std::string& body);
 
 // One answer of the login-status endpoint.
 struct LoginStatus {
-    enum Kind { Approved, Pending, SlowDown, Expired, Refused, Unreadable } kind = Unreadable;
+    // Unanswered: no answer came, or the network's own trouble (5xx); the login may go on.
+    enum Kind {
+        Approved,
+        Pending,
+        SlowDown,
+        Expired,
+        Refused,
+        Unanswered,
+        Unreadable
+    } kind = Unreadable;
     std::string accessToken;  // Approved
     double expiresInS = 0;    // Approved; 0: no end given; at most kLongestTokenLifetimeS
 };

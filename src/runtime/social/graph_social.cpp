@@ -21,9 +21,13 @@ constexpr const char* kProfileFields = "id,name,email,gender,locale";
 constexpr const char* kFriendsList = "the friends list";
 constexpr const char* kCodeExpired = "the Facebook login code expired before the player entered it";
 
-// Why a request came to nothing, for the operator: no answer at all, or a refusal.
+// Why a request came to nothing, for the operator: no answer at all, the network's own trouble,
+// or a refusal.
 std::string whyFailed(const HttpResult& result) {
-    return (result.status == 0 ? "could not be reached (" : "refused it (") + result.error + ")";
+    const char* what = result.status == 0     ? "could not be reached ("
+                       : result.status >= 500 ? "had trouble answering ("
+                                              : "refused it (";
+    return what + result.error + ")";
 }
 
 std::int64_t secondsNow() {
@@ -249,6 +253,15 @@ void GraphSocial::onLoginStatus(const HttpResult& result) {
         case graph::LoginStatus::Pending:
             schedulePoll();
             return;
+        case graph::LoginStatus::Unanswered:
+            // The player may be entering the code at this moment: one lost answer does not end
+            // the login. The network is asked less often until it answers, and the code's expiry
+            // still ends the wait.
+            login_->intervalMs = std::min(login_->intervalMs * 2, kLongestPollIntervalMs);
+            tell("the Facebook login could not be checked: Facebook " + whyFailed(result) +
+                 "; asking again in " + std::to_string(int(login_->intervalMs / 1000)) + " s");
+            schedulePoll();
+            return;
         case graph::LoginStatus::Expired:
             endLogin(LoginEnd::Cancelled, kCodeExpired);
             return;
@@ -256,12 +269,8 @@ void GraphSocial::onLoginStatus(const HttpResult& result) {
             endLogin(LoginEnd::Cancelled, "Facebook refused the login");
             return;
         case graph::LoginStatus::Unreadable:
-            endLogin(
-                LoginEnd::Failed,
-                result.ok || result.error.empty()
-                    ? std::string("the Facebook login could not be checked: its answer cannot "
-                                  "be read")
-                    : "the Facebook login could not be checked: Facebook " + whyFailed(result));
+            endLogin(LoginEnd::Failed,
+                     "the Facebook login could not be checked: its answer cannot be read");
             return;
     }
 }

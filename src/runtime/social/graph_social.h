@@ -42,6 +42,8 @@ class GraphSocial : public Social {
     // (graph::kMaxFriendIdDigits); more would be refused as a whole.
     static constexpr std::size_t kMaxFriends = 5000;
     static constexpr double kSlowDownStepMs = 5000;
+    // How far the waits between polls grow while the network does not answer.
+    static constexpr double kLongestPollIntervalMs = 60000;
 
     // ctx's clock, stage, device and HTTP client must outlive the component.
     GraphSocial(Context& ctx, GraphSocialConfig config, std::ostream& diagnostics);
