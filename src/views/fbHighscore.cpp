@@ -142,8 +142,8 @@ std::shared_ptr<rt::Label> fbHighscore::addCentredLabel(const std::string& t, do
     label->id = id;
     label->fontSize = 20;
     label->bold = true;
-    label->color = 0xFFF4DE;
-    label->outline = true;
+    // Dark brown like the list's names: the light art behind would swallow a pale text.
+    label->color = 0x5A3A1A;
     label->align = rt::TextAlign::Center;
     if (width > 0) {
         label->wrapWidth = width;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,21 +18,43 @@ extern char** environ;
 
 namespace {
 
-int runGame(std::vector<std::string> args) {
+struct GameRun {
+    int exitCode = -1;
+    std::string error;  // what the game wrote on standard error
+};
+
+// Runs the game with `input` waiting in a pipe on standard input and in another on descriptor 3,
+// which is what a shell's process substitution <(...) hands over as /dev/fd/3.
+GameRun runGame(std::vector<std::string> args, const std::string& input = "") {
+    ScratchDir dir;
+    const std::string errorFile = (dir / "stderr.txt").string();
+    int stdinPipe[2], fd3Pipe[2];
+    if (pipe(stdinPipe) != 0 || pipe(fd3Pipe) != 0) return {};
+    for (int writeEnd : {stdinPipe[1], fd3Pipe[1]}) {
+        if (write(writeEnd, input.data(), input.size()) != ssize_t(input.size())) return {};
+        close(writeEnd);
+    }
     args.insert(args.begin(), KALVORIN_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdinPipe[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fd3Pipe[0], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(stdinPipe[0]);
+    close(fd3Pipe[0]);
+    if (spawned != 0) return {};
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {};
+    std::ostringstream error;
+    error << std::ifstream(errorFile).rdbuf();
+    return {WEXITSTATUS(status), error.str()};
 }
 
 }  // namespace
@@ -37,6 +62,30 @@ int runGame(std::vector<std::string> args) {
 TEST(GameBinary, AWonLevelScriptEndsWithExitCodeZero) {
     ScratchDir dir;
     EXPECT_EQ(runGame({"--headless", "--store", (dir / "progress.db").string(), "--script",
-                       KALVORIN_TEST_DIR "/scenarios/level01_win.txt"}),
+                       KALVORIN_TEST_DIR "/scenarios/level01_win.txt"})
+                  .exitCode,
               0);
+}
+
+// A script read through standard input's name or a process substitution runs like a file; an
+// empty one (/dev/null) runs no command and ends well.
+TEST(GameBinary, EveryReadableScriptRuns) {
+    ScratchDir dir;
+    const std::string store = (dir / "progress.db").string();
+    for (const char* script : {"/dev/stdin", "/dev/fd/3", "/dev/null"}) {
+        const GameRun run =
+            runGame({"--headless", "--store", store, "--script", script}, "state\nquit\n");
+        EXPECT_EQ(run.exitCode, 0) << script << ": " << run.error;
+    }
+    const GameRun wrong =
+        runGame({"--headless", "--store", store, "--script", "/dev/fd/3"}, "level 41\nquit\n");
+    EXPECT_EQ(wrong.exitCode, 2) << "the script's own error answer still counts";
+}
+
+TEST(GameBinary, ABadValueIsOneLineAndExitTwo) {
+    for (const char* value : {"nan", "-1"}) {
+        const GameRun run = runGame({"--headless", "--screen-dpi", value});
+        EXPECT_EQ(run.exitCode, 2) << value;
+        EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
+    }
 }

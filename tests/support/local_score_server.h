@@ -47,6 +47,16 @@ class LocalScoreServer {
         return doc.document_element();
     }
 
+    // A player's own upload, with the token the network gives that player; the answer's status.
+    int upload(const std::string& id, const std::string& name, const std::string& points) {
+        scores::HttpRequestIn r{"POST",
+                                "/k/upload",
+                                {{"content-type", "application/x-www-form-urlencoded"}},
+                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
+                                    "&fbToken=" + network.tokenFor(id)};
+        return service.handle(r).status;
+    }
+
     FakeVerifier network;
     scores::GraphTokenVerifier verifier{network.url(), {1000, 2000}};
     std::unique_ptr<scores::ScoreStore> storage;

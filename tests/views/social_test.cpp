@@ -201,12 +201,7 @@ class Friends : public Social {
     }
     Json state() { return grid->game->state()["friends"]; }
     void upload(const std::string& id, const std::string& name, const std::string& points) {
-        scores::HttpRequestIn r{"POST",
-                                "/k/upload",
-                                {{"content-type", "application/x-www-form-urlencoded"}},
-                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
-                                    "&fbToken=" + server.network.tokenFor(id)};
-        ASSERT_EQ(server.service.handle(r).status, 200);
+        ASSERT_EQ(server.upload(id, name, points), 200);
     }
 };
 
