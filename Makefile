@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 ARGS ?=
+# cmake --build runs make again in the build tree: its "Entering directory" lines tell nothing here.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps build build-asan run test bench bench-smoke clean
 
