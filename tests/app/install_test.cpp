@@ -9,43 +9,18 @@
 #include <sstream>
 
 #include "runtime/scratch_dir.h"
+#include "support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-Ran run(const std::string& command) {
-    Ran r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string quoted(const fs::path& p) {
-    return std::string("'").append(p.string()).append("'");
-}
-
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
     ScratchDir dir;
     const fs::path prefix = dir / "prefix";
-    const Ran install = run(std::string(KALVORIN_CMAKE) + " --install " +
-                            quoted(KALVORIN_BUILD_DIR) + " --prefix " + quoted(prefix));
+    const CommandRun install =
+        runCommand(std::string(KALVORIN_CMAKE) + " --install " + shellQuoted(KALVORIN_BUILD_DIR) +
+                   " --prefix " + shellQuoted(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
 
     for (const char* file :
@@ -67,18 +42,19 @@ TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
         << "frames 40\nstate\nsnapshot " << (dir / "home.png").string() << "\nquit\n";
     // Under LeakSanitizer the game, like the tests, lets fontconfig keep its caches.
     std::ofstream(dir / "lsan.supp") << "leak:libfontconfig.so\n";
-    const std::string game = "cd " + quoted(dir.path()) + " && env -u KALVORIN_ASSETS " +
-                             "LSAN_OPTIONS=suppressions=" + quoted(dir / "lsan.supp") + " " +
-                             quoted(prefix / "bin/kalvorin") + " --headless --store " +
-                             quoted(dir / "p.db") + " --script " + quoted(dir / "script.txt");
-    const Ran played = run(game);
+    const std::string game = "cd " + shellQuoted(dir.path()) + " && env -u KALVORIN_ASSETS " +
+                             "LSAN_OPTIONS=suppressions=" + shellQuoted(dir / "lsan.supp") + " " +
+                             shellQuoted(prefix / "bin/kalvorin") + " --headless --store " +
+                             shellQuoted(dir / "p.db") + " --script " +
+                             shellQuoted(dir / "script.txt");
+    const CommandRun played = runCommand(game);
     EXPECT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("KalvorHomeView"), std::string::npos) << played.output;
     EXPECT_GT(fs::file_size(dir / "home.png"), 10000u);  // the home screen's art, not an empty one
 
     // Without its assets it says so in one line and ends.
     fs::remove_all(prefix / "share/kalvorin");
-    const Ran bare = run(game);
+    const CommandRun bare = runCommand(game);
     EXPECT_EQ(bare.status, 1);
     EXPECT_EQ(bare.output.rfind("kalvorin: no game assets found", 0), 0u) << bare.output;
     EXPECT_EQ(std::count(bare.output.begin(), bare.output.end(), '\n'), 1) << bare.output;
