@@ -1,5 +1,6 @@
 // cmake --install into a scratch prefix, and the installed game started from there: it finds its
-// assets under its own prefix, and without them says so in one line.
+// assets under its own prefix, and without them says so in one line. The package's metadata,
+// documentation and man pages are checked as a distribution's tools check them, where installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/scratch_dir.h"
 #include "support/shell_command.h"
@@ -14,6 +18,47 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+bool onPath(const std::string& tool) {
+    return runCommand("command -v " + tool + " >/dev/null").status == 0;
+}
+
+// The long options a program's --help lists: the first word of each option line.
+std::vector<std::string> helpOptions(const std::string& program) {
+    const CommandRun help = runCommand(shellQuoted(program) + " --help");
+    std::vector<std::string> options;
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first.rfind("-", 0) != 0) continue;
+        if (const auto at = first.find("--"); at != std::string::npos)
+            options.push_back(first.substr(at));
+    }
+    return options;
+}
+
+// A man page lists every option its program's --help lists: an option added to a program without
+// its page fails here.
+TEST(Install, EachManPageListsEveryOptionOfItsProgram) {
+    const fs::path man = fs::path(KALVORIN_SOURCE_DIR) / "dist/man";
+    for (const auto& [program, page] :
+         {std::pair{KALVORIN_BINARY, man / "kalvorin.6"},
+          std::pair{KALVORIN_SCORE_SERVER_BINARY, man / "kalvorin-score-server.8"}}) {
+        SCOPED_TRACE(page.string());
+        std::string text = fileText(page);
+        // In roff a dash to be printed as typed is written \-.
+        for (size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+        const std::vector<std::string> options = helpOptions(program);
+        EXPECT_GE(options.size(), 3u);
+        for (const std::string& option : options) {
+            const bool listed = text.find(option + " ") != std::string::npos ||
+                                text.find(option + "\n") != std::string::npos;
+            EXPECT_TRUE(listed) << option;
+        }
+    }
+}
 
 TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
     ScratchDir dir;
@@ -28,11 +73,47 @@ TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
           "share/kalvorin/sounds/soundWin.wav", "share/kalvorin/fonts.ini",
           "share/applications/org.kalvorin.game.desktop",
           "share/icons/hicolor/scalable/apps/org.kalvorin.game.svg",
-          "share/metainfo/org.kalvorin.game.metainfo.xml"})
+          "share/metainfo/org.kalvorin.game.metainfo.xml", "share/doc/kalvorin/README.md",
+          "share/doc/kalvorin/settings.md", "share/doc/kalvorin/LICENSE",
+          "share/man/man6/kalvorin.6", "share/man/man8/kalvorin-score-server.8"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     const std::string desktop = fileText(prefix / "share/applications/org.kalvorin.game.desktop");
     EXPECT_NE(desktop.find("Exec=kalvorin"), std::string::npos);
     EXPECT_NE(desktop.find("Icon=org.kalvorin.game"), std::string::npos);
+    const std::string metainfo = fileText(prefix / "share/metainfo/org.kalvorin.game.metainfo.xml");
+    for (const char* part :
+         {"<project_license>MIT</project_license>", "<developer id=\"org.kalvorin\">",
+          "<url type=\"homepage\">", "<screenshot type=\"default\">",
+          "<content_attribute id=\"social-info\">intense"})
+        EXPECT_NE(metainfo.find(part), std::string::npos) << part;
+    // Each screenshot named in the metadata is one of ours.
+    for (const char* shot : {"home", "level-grid", "level"}) {
+        EXPECT_NE(metainfo.find(std::string("/screenshots/") + shot + ".png"), std::string::npos);
+        EXPECT_TRUE(fs::exists(fs::path(KALVORIN_SOURCE_DIR) / "dist/screenshots" /
+                               (std::string(shot) + ".png")));
+    }
+    for (const auto& [tool, check] :
+         {std::pair{"appstreamcli",
+                    "appstreamcli validate --no-net " +
+                        shellQuoted(prefix / "share/metainfo/org.kalvorin.game.metainfo.xml")},
+          std::pair{"desktop-file-validate",
+                    "desktop-file-validate " +
+                        shellQuoted(prefix / "share/applications/org.kalvorin.game.desktop")}}) {
+        if (!onPath(tool)) continue;
+        const CommandRun checked = runCommand(check);
+        EXPECT_EQ(checked.status, 0) << checked.output;
+    }
+    // Rendered as man would show them, without a warning from groff.
+    if (onPath("man")) {
+        for (const char* page :
+             {"share/man/man6/kalvorin.6", "share/man/man8/kalvorin-score-server.8"}) {
+            const CommandRun shown = runCommand("{ MANWIDTH=80 man --warnings -l " +
+                                                shellQuoted(prefix / page) + " 2>&1 >/dev/null; }");
+            EXPECT_EQ(shown.status, 0) << page;
+            EXPECT_EQ(shown.output, "") << page;
+        }
+    }
+
     // No path of this machine's source tree is compiled in.
     const std::string binary = fileText(prefix / "bin/kalvorin");
     EXPECT_EQ(binary.find(std::string(KALVORIN_SOURCE_DIR) + "/assets"), std::string::npos);
