@@ -1,5 +1,6 @@
-// The game's own executable, run headless as CI and bots run it: its exit code is the verdict,
-// so it must be 0 after a clean run in every build, the sanitizer build included.
+// The game's own executable as CI, bots and players run it: headless, its exit code is the
+// verdict, so it must be 0 after a clean run in every build, the sanitizer build included; in a
+// window, what it says on standard error.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,16 +8,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/scratch_dir.h"
+#include "support/child_process.h"
+#include "support/shell_command.h"
 
 extern char** environ;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct GameRun {
     int exitCode = -1;
@@ -88,4 +95,35 @@ TEST(GameBinary, ABadValueIsOneLineAndExitTwo) {
         EXPECT_EQ(run.exitCode, 2) << value;
         EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
     }
+}
+
+// In a window without a sound device the game tells so in one line of its own: the sound
+// library's own diagnostics (a line for each step of its failed search) are not printed. An empty
+// ALSA configuration makes every machine one without a device.
+TEST(GameBinary, WithoutASoundDeviceSaysSoInOneLine) {
+    ScratchDir dir;
+    std::ofstream(dir / "asound.conf") << "\n";
+    std::ofstream(dir / "lsan.supp") << "leak:libfontconfig.so\nleak:libasound.so\n";
+    const fs::path errors = dir / "stderr.txt";
+    ChildProcess game({KALVORIN_BINARY, "--store", (dir / "progress.db").string()},
+                      {{"SDL_VIDEODRIVER", "dummy"},
+                       {"SDL_AUDIODRIVER", "alsa"},
+                       {"ALSA_CONFIG_PATH", (dir / "asound.conf").string()},
+                       {"LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string()}},
+                      errors, dir / "stdout.txt");
+    // The sound is opened before the window: once its line is there, what comes is the window's.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fileText(errors).find("sound is silent") == std::string::npos && !game.ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    game.stop(std::chrono::milliseconds(0));
+
+    const std::string text = fileText(errors);
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+    std::istringstream lines(text);
+    int silentLines = 0;
+    for (std::string line; std::getline(lines, line);)
+        silentLines += line.rfind("kalvorin: no audio device (", 0) == 0 &&
+                       line.find("sound is silent") != std::string::npos;
+    EXPECT_EQ(silentLines, 1) << text;
 }
