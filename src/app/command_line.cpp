@@ -122,7 +122,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
                    "the progress store (default $XDG_DATA_HOME/kalvorin/progress.db, else "
                    "~/.local/share/kalvorin/progress.db)")
         ->type_name("PATH");
-    app.add_option("--config", cl.config, "the settings file (see docs/settings.md)")
+    app.add_option("--config", cl.config,
+                   "the settings file (its keys: settings.md in the game's documentation, "
+                   "share/doc/kalvorin)")
         ->type_name("PATH");
     CLI::Option* scriptOption =
         app.add_option("--script", script,
@@ -178,7 +180,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     if (screenDpiOption->count()) {
         double value = 0;
         if (!finiteNumber(screenDpi, value) || value < kMinScreenDpi || value > kMaxScreenDpi)
-            return refuse("--screen-dpi takes a number from 30 to 2000, not " + inQuotes(screenDpi));
+            return refuse("--screen-dpi takes a number from 30 to 2000, not " +
+                          inQuotes(screenDpi));
         cl.platform.screenDpi = value;
     }
     if (seedOption->count() && !wholeNumber(seed, cl.platform.seed))

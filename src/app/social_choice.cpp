@@ -36,8 +36,8 @@ std::unique_ptr<rt::Social> chooseSocial(const KalvorinSettings& values, rt::Con
                                          std::ostream& diagnostics) {
     if (!socialConfigured(values)) {
         diagnostics << "kalvorin: sharing is off: no Facebook application id and client token "
-                       "are configured (facebook_app_id, facebook_client_token; see "
-                       "docs/settings.md)\n";
+                       "are configured (facebook_app_id, facebook_client_token; see settings.md "
+                       "in the game's documentation)\n";
         return std::make_unique<rt::UnsupportedSocial>();
     }
     rt::GraphSocialConfig config;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kSharingOff =
     "kalvorin: sharing is off: no Facebook application id and client token are configured "
-    "(facebook_app_id, facebook_client_token; see docs/settings.md)\n";
+    "(facebook_app_id, facebook_client_token; see settings.md in the game's documentation)\n";
 
 struct Env {
     Env(const char* name, const char* value) : name(name) {

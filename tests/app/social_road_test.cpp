@@ -309,7 +309,7 @@ TEST(SocialRoadOff, AStartWithoutTheNetworkConfiguredSaysSharingIsOff) {
     const std::string log = readFile(dir / "game.log");
     const std::string line =
         "kalvorin: sharing is off: no Facebook application id and client token are configured "
-        "(facebook_app_id, facebook_client_token; see docs/settings.md)\n";
+        "(facebook_app_id, facebook_client_token; see settings.md in the game's documentation)\n";
     const auto at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("sharing", at + line.size()), std::string::npos) << "told twice: " << log;
