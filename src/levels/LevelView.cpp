@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "levels/contactListe.h"
+#include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
 #include "levels/level_assets.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
 #include "levels/smallbox4Gold.h"
 #include "runtime/context.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
-#include "levels/level_rules.h"
 #include "runtime/http/percent_encoding.h"
 
 namespace scores {
