@@ -31,7 +31,7 @@ void BM_LevelModelFrame(benchmark::State& state) {
     for (auto _ : state) {
         bench::keepAwake(model);
         model.frame();
-        benchmark::DoNotOptimize(model.box12->GetPosition());
+        benchmark::DoNotOptimize(model.newestPiece->GetPosition());
     }
     state.counters["bodies"] = model.world()->GetBodyCount();
 }

@@ -35,14 +35,14 @@ void LevelModel::hangLPiece(PieceKind kind) {
     const std::string name(pieceKindName(kind));
 
     const PieceShape& square = lPieceSquareShape();
-    box12 = createPieceAt(square, squareLeft, kSquareAbove, name + ".square");
-    hangOnSlider(box12, kSliderLimit, square.initialMotorSpeed);
+    newestPiece = createPieceAt(square, squareLeft, kSquareAbove, name + ".square");
+    hangOnSlider(newestPiece, kSliderLimit, square.initialMotorSpeed);
 
     const PieceShape& bar = lPieceBarShape();
-    box13 = createPieceAt(bar, barLeft, kBarAbove, name + ".bar");
+    newestBar = createPieceAt(bar, barLeft, kBarAbove, name + ".bar");
 
     weldBarToSquare();
-    pieceHung.emit({{box12, &square}, {box13, &bar}});
+    pieceHung.emit({{newestPiece, &square}, {newestBar, &bar}});
 }
 
 }  // namespace kalvorin

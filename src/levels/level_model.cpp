@@ -17,7 +17,7 @@ constexpr int kStepsPerFrame = 2;
 }  // namespace
 
 LevelModel::LevelModel(rt::Clock& clock)
-    : stoppuhr(clock, kStopwatchTickMs),
+    : stopwatch(clock, kStopwatchTickMs),
       successTimer(clock, kWinCountdownMs),
       lostTimer(clock, kLossDelayMs),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
@@ -41,7 +41,7 @@ void LevelModel::setLevel(const LevelDefinition& def, const LevelLayout& layout)
 
 void LevelModel::frame(bool playAreaFullSize) {
     if (!world_) return;
-    if (dropClickCounter > 0) checkCleanFloor();
+    if (dropCount > 0) checkCleanFloor();
     if (playAreaFullSize) driftCamera();
     turnSlider();
     step();
@@ -56,21 +56,20 @@ void LevelModel::step() {
 }
 
 void LevelModel::turnSlider() {
-    if (!prismaticJoint) return;
-    const double pieceX = box12->GetPosition().x * PixelsInMeter;
+    if (!slider) return;
+    const double pieceX = newestPiece->GetPosition().x * PixelsInMeter;
     const SliderTurn turn = sliderTurnAt(pieceX, layout_.screenHalfWidth);
     if (turn == SliderTurn::Keep) return;
     const SweepTier& tier = sweepTierAt(*def_, drops());
-    prismaticJoint->SetMotorSpeed(
-        float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
+    slider->SetMotorSpeed(float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
 }
 
 std::optional<PieceKind> LevelModel::removeJoint() {
-    if (prismaticJoint) {
-        world_->DestroyJoint(prismaticJoint);
-        prismaticJoint = nullptr;
+    if (slider) {
+        world_->DestroyJoint(slider);
+        slider = nullptr;
     }
-    dropClickCounter += 1;
+    dropCount += 1;
     const int k = drops();
     if (!world_ || k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
     const PieceKind next = def_->pieceSequence[k - 1];
@@ -79,15 +78,15 @@ std::optional<PieceKind> LevelModel::removeJoint() {
 }
 
 TowerState LevelModel::checkCleanFloor() {
-    if (!world_ || !box10) return TowerState::Standing;
-    const TowerState tower = watchTower(*world_, *box10, drehCircle, *def_, drops());
+    if (!world_ || !baseBlock) return TowerState::Standing;
+    const TowerState tower = watchTower(*world_, *baseBlock, rotor, *def_, drops());
     if (tower == TowerState::Fallen) {
         successTimer.stop();
         lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
         lostTimer.start();
         towerFell.emit();
     } else if (tower == TowerState::Complete) {
-        successTimer.tick.add(scope_, this, &LevelModel::geschafft_clickHandler);
+        successTimer.tick.add(scope_, this, &LevelModel::winCountdownOver);
         successTimer.start();
         countdownRunning.emit();
     }
@@ -95,21 +94,22 @@ TowerState LevelModel::checkCleanFloor() {
 }
 
 void LevelModel::startStopwatch() {
-    stoppuhr.tick.add(scope_, this, &LevelModel::stoppuhrfunction);
-    stoppuhr.start();
+    stopwatch.tick.add(scope_, this, &LevelModel::countStopwatchSecond);
+    stopwatch.start();
 }
 
-void LevelModel::stoppuhrfunction() {
-    zeit += 1;
+void LevelModel::countStopwatchSecond() {
+    stopwatchSeconds += 1;
 }
 
-void LevelModel::geschafft_clickHandler() {
+void LevelModel::winCountdownOver() {
     // Only a standing level can be won; every way out stops the countdown before it tears down.
     if (!world_) return;
-    const int points = pointsFor(def_->scoreConstant, static_cast<int>(zeit), rt::randomUnit());
-    const progress::Win win{def_->levelNumber, zeit, points, starsFor(*def_, points)};
+    const int points =
+        pointsFor(def_->scoreConstant, static_cast<int>(stopwatchSeconds), rt::randomUnit());
+    const progress::Win win{def_->levelNumber, stopwatchSeconds, points, starsFor(*def_, points)};
     successTimer.stop();
-    stoppuhr.stop();
+    stopwatch.stop();
     destroyAllBodies();
     dropWorld();
     won.emit(win);
@@ -118,16 +118,16 @@ void LevelModel::geschafft_clickHandler() {
 void LevelModel::lossDelayOver() {
     destroyAllBodies();
     dropWorld();
-    successTimer.tick.remove(this, &LevelModel::geschafft_clickHandler);
+    successTimer.tick.remove(this, &LevelModel::winCountdownOver);
     successTimer.stop();
     lostTimer.tick.remove(this, &LevelModel::lossDelayOver);
     lostTimer.stop();
-    stoppuhr.stop();
+    stopwatch.stop();
     lost.emit();
 }
 
 void LevelModel::stopTimers(bool stopLossDelay) {
-    stoppuhr.stop();
+    stopwatch.stop();
     successTimer.stop();
     if (stopLossDelay) lostTimer.stop();
 }
@@ -162,8 +162,8 @@ void LevelModel::destroyAllBodies() {
 }
 
 void LevelModel::dropWorld() {
-    _groundBody = box10 = box12 = box13 = drehCircle = nullptr;
-    prismaticJoint = nullptr;
+    groundStrip = baseBlock = newestPiece = newestBar = rotor = nullptr;
+    slider = nullptr;
     anchor_ = nullptr;
     world_.reset();
 }

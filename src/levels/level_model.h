@@ -84,24 +84,24 @@ class LevelModel {
     void step();
 
     // ---- The level's bodies and joints (level_model_bodies.cpp, rotor.cpp) ----
-    // The ground strip `_groundBody`: static, kGroundStripHeight px high above the bottom of the
+    // The ground strip: static, kGroundStripHeight px high above the bottom of the
     // screen, reaching about a screen width past the left edge and 30 px past the right one.
     // The fixed body gets its tag on the way.
     void createGroundStrip();
     // Whole pixels: callers' reals are truncated toward zero on the way in.
     b2Body* createStaticBox(int x, int y, int halfWidth, int halfHeight);
-    // Level 10's turning bar `drehCircle`: a dynamic hub with bars, turned about a point fixed in
+    // Level 10's turning bar: a dynamic hub with bars, turned about a point fixed in
     // the world by a strong motor.
-    void createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                               double barThickness, int barCount, double motorSpeed);
+    void createRotor(double x, double y, double hubRadius, double barLength, double barThickness,
+                     int barCount, double motorSpeed);
     // A dynamic piece body of that kind at (x, y) px, from its outline in px or its radius.
     b2Body* createBody(double x, double y, const std::vector<rt::Point>& vertices,
                        std::string kind);
     b2Body* createCircleBody(double x, double y, double radius, std::string kind);
-    // Hangs `piece` on the slider `prismaticJoint`, on a horizontal axis whose anchor rises with
+    // Hangs `piece` on the slider, on a horizontal axis whose anchor rises with
     // the scroll offset, as the spawn height does.
     void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
-    // Welds an L piece's bar `box13` to its square `box12` at the square's centre.
+    // Welds an L piece's bar (`newestBar`) to its square (`newestPiece`) at the square's centre.
     void weldBarToSquare();
 
     // ---- The pieces (level_model_pieces.cpp, l_pieces.cpp) ----
@@ -128,7 +128,7 @@ class LevelModel {
     // The drop: releases the hanging piece from the slider, counts it and, while the level stands
     // and drops remain, hangs the next piece. Returns the kind hung.
     std::optional<PieceKind> removeJoint();
-    int drops() const { return static_cast<int>(dropClickCounter); }
+    int drops() const { return static_cast<int>(dropCount); }
 
     // ---- The tower watch and the camera ----
     // One look at the tower after a frame's steps (see watchTower). A fallen tower stops the win
@@ -140,7 +140,7 @@ class LevelModel {
     rt::Signal<> countdownRunning;
     // From the second drop on the camera drifts up at the level's speed: once a frame, after the
     // tower watch.
-    bool drifting() const { return dropClickCounter >= 2; }
+    bool drifting() const { return dropCount >= 2; }
     double driftSpeed() const;
     void driftCamera();
     // How far the camera has drifted up, px: the screen's own vertical position.
@@ -159,12 +159,12 @@ class LevelModel {
     void dropWorld();
 
     // ---- The stopwatch and the outcome ----
-    // Starts the stopwatch, which counts the level's whole seconds in `zeit`.
+    // Starts the stopwatch, which counts the level's whole seconds in `stopwatchSeconds`.
     void startStopwatch();
-    void stoppuhrfunction();
+    void countStopwatchSecond();
     // The end of the win countdown: the win, with its time, points and stars, reported through
     // `won` once the world has gone. A level whose world has gone can no longer be won.
-    void geschafft_clickHandler();
+    void winCountdownOver();
     // The end of the loss delay: the world goes and `lost` is reported.
     void lossDelayOver();
     // Stops the stopwatch and the win countdown, and the loss delay unless a fall detected just
@@ -174,19 +174,19 @@ class LevelModel {
     rt::Signal<const progress::Win&> won;
     rt::Signal<> lost;
 
-    rt::Timer stoppuhr;
+    rt::Timer stopwatch;
     rt::Timer successTimer;
     rt::Timer lostTimer;
-    double zeit = 0;  // the stopwatch, s
+    double stopwatchSeconds = 0;  // the stopwatch, s
 
     // The bodies and the joint the rules name.
-    b2Body* _groundBody = nullptr;               // the ground strip
-    b2Body* box10 = nullptr;                     // the base block
-    b2Body* box12 = nullptr;                     // the hanging piece (an L piece's square)
-    b2Body* box13 = nullptr;                     // an L piece's bar
-    b2PrismaticJoint* prismaticJoint = nullptr;  // the slider, while a piece hangs
-    b2Body* drehCircle = nullptr;                // level 10's turning bar
-    double dropClickCounter = 0;                 // the drops made
+    b2Body* groundStrip = nullptr;       // the ground strip
+    b2Body* baseBlock = nullptr;         // the base block
+    b2Body* newestPiece = nullptr;       // the hanging piece (an L piece's square)
+    b2Body* newestBar = nullptr;         // an L piece's bar
+    b2PrismaticJoint* slider = nullptr;  // the slider, while a piece hangs
+    b2Body* rotor = nullptr;             // level 10's turning bar
+    double dropCount = 0;                // the drops made
 
     // Gravity pulls down the screen (world y grows downwards like screen y).
     static constexpr float kGravity = 10.0f;

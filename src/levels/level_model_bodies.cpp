@@ -47,8 +47,8 @@ void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
         const Rotor& r = *def_->rotor;
         const double s = layout_.scale;
         const rt::Point centre = rotorCentre();
-        createRoundDrehCircle(centre.x, centre.y, r.hubRadius * s, r.barLength * s,
-                              r.barThickness * s, r.barCount, r.motorSpeed);
+        createRotor(centre.x, centre.y, r.hubRadius * s, r.barLength * s, r.barThickness * s,
+                    r.barCount, r.motorSpeed);
     }
     createBaseBlock(baseBlockWidth, baseBlockHeight);
 }
@@ -67,7 +67,7 @@ void LevelModel::createGroundStrip() {
 
     const b2PolygonShape strip = boxOf(float(2.0 * layout_.screenHalfWidth / PixelsInMeter),
                                        float(kGroundStripHeight / PixelsInMeter));
-    _groundBody =
+    groundStrip =
         bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(layout_.screenHeight) / PixelsInMeter),
                            tag("groundStrip"), strip, 1, 1);
 }
@@ -80,10 +80,10 @@ rt::Point LevelModel::baseBlockCentreFor(double height) const {
 void LevelModel::createBaseBlock(double width, double height) {
     baseBlockCentre_ = baseBlockCentreFor(height);
     // Whole pixels: the body may lie up to a pixel from its picture.
-    box10 =
+    baseBlock =
         createStaticBox(static_cast<int>(baseBlockCentre_.x), static_cast<int>(baseBlockCentre_.y),
                         static_cast<int>(width / 2), static_cast<int>(height / 2));
-    tagOf(box10)->kind = "baseBlock";
+    tagOf(baseBlock)->kind = "baseBlock";
 }
 
 b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
@@ -125,13 +125,13 @@ void LevelModel::hangOnSlider(b2Body* piece, double limit, double motorSpeed) {
     def.enableMotor = true;
     def.maxMotorForce = float(layout_.sliderMotorForce);
     def.motorSpeed = float(motorSpeed);
-    prismaticJoint = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
+    slider = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
 }
 
 void LevelModel::weldBarToSquare() {
     // The two parts never collide with each other.
     b2WeldJointDef weld;
-    weld.Initialize(box12, box13, box12->GetWorldCenter());
+    weld.Initialize(newestPiece, newestBar, newestPiece->GetWorldCenter());
     world_->CreateJoint(&weld);
 }
 

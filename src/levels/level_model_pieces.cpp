@@ -63,11 +63,11 @@ void LevelModel::addPiece(PieceKind kind) {
 void LevelModel::hangPiece(PieceKind kind) {
     const PieceShape& shape = pieceShapeOf(kind);
     const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
-    box12 = createPieceAt(shape, left, kSpawnAbove, std::string(pieceKindName(kind)));
+    newestPiece = createPieceAt(shape, left, kSpawnAbove, std::string(pieceKindName(kind)));
 
     const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
-    hangOnSlider(box12, limit, shape.initialMotorSpeed);
-    pieceHung.emit({{box12, &shape}});
+    hangOnSlider(newestPiece, limit, shape.initialMotorSpeed);
+    pieceHung.emit({{newestPiece, &shape}});
 }
 
 b2Body* LevelModel::createPieceAt(const PieceShape& shape, double left, double above,

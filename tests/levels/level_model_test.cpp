@@ -33,16 +33,16 @@ rt::Point pixelsOf(const b2Body* body) {
 TEST(LevelModel, BuildsGroundBaseBlockAndTheFirstPieceOnTheSliderOverTheBlock) {
     ModelFixture run(2);
     const LevelModel& m = run.model;
-    ASSERT_TRUE(m._groundBody && m.box10 && m.box12 && m.prismaticJoint);
-    EXPECT_EQ(kindOf(m.box10), "baseBlock");
+    ASSERT_TRUE(m.groundStrip && m.baseBlock && m.newestPiece && m.slider);
+    EXPECT_EQ(kindOf(m.baseBlock), "baseBlock");
     // Centred on the screen, standing on the 115 px ground strip; its body on whole pixels.
     EXPECT_EQ(m.baseBlockCentre().x, 240);
     EXPECT_EQ(m.baseBlockCentre().y, 800 - 115 - 49.5);
-    EXPECT_FLOAT_EQ(pixelsOf(m.box10).y, 635);
-    EXPECT_EQ(kindOf(m.box12), std::string(pieceKindName(run.def.firstPiece)));
-    EXPECT_FLOAT_EQ(pixelsOf(m.box12).x, 240 - 330);
-    EXPECT_FLOAT_EQ(pixelsOf(m.box12).y, 635.5 - 480);
-    EXPECT_EQ(m.prismaticJoint->GetBodyB(), m.box12);
+    EXPECT_FLOAT_EQ(pixelsOf(m.baseBlock).y, 635);
+    EXPECT_EQ(kindOf(m.newestPiece), std::string(pieceKindName(run.def.firstPiece)));
+    EXPECT_FLOAT_EQ(pixelsOf(m.newestPiece).x, 240 - 330);
+    EXPECT_FLOAT_EQ(pixelsOf(m.newestPiece).y, 635.5 - 480);
+    EXPECT_EQ(m.slider->GetBodyB(), m.newestPiece);
     EXPECT_EQ(m.numEnterPoints, 1);
 }
 
@@ -55,29 +55,29 @@ TEST(LevelModel, APieceHungAfterADriftHangsAsHighAboveTheScreenAndIsToldWithItsS
     run.model.addNewHufLinks();
     ASSERT_EQ(told.size(), 1u);
     ASSERT_EQ(told[0].size(), 2u);
-    EXPECT_EQ(told[0][0].body, run.model.box12);
-    EXPECT_EQ(told[0][1].body, run.model.box13);
-    EXPECT_EQ(kindOf(run.model.box12), "HufLinks.square");
-    EXPECT_EQ(kindOf(run.model.box13), "HufLinks.bar");
-    EXPECT_FLOAT_EQ(pixelsOf(run.model.box12).y, 635.5 - 480 - 120);
-    EXPECT_FLOAT_EQ(pixelsOf(run.model.box13).y, 635.5 - 460 - 120);
+    EXPECT_EQ(told[0][0].body, run.model.newestPiece);
+    EXPECT_EQ(told[0][1].body, run.model.newestBar);
+    EXPECT_EQ(kindOf(run.model.newestPiece), "HufLinks.square");
+    EXPECT_EQ(kindOf(run.model.newestBar), "HufLinks.bar");
+    EXPECT_FLOAT_EQ(pixelsOf(run.model.newestPiece).y, 635.5 - 480 - 120);
+    EXPECT_FLOAT_EQ(pixelsOf(run.model.newestBar).y, 635.5 - 460 - 120);
     // The slider's anchor rose with it: the square hangs on the axis, not below it.
-    EXPECT_FLOAT_EQ(run.model.prismaticJoint->GetAnchorA().y * 30, 150 - 120);
+    EXPECT_FLOAT_EQ(run.model.slider->GetAnchorA().y * 30, 150 - 120);
 }
 
 TEST(LevelModel, EachDropHangsTheRowsNextPieceUntilTheLastIsDropped) {
     ModelFixture run(2);
     for (int k = 1; k < run.def.dropsRequired; ++k) {
-        b2Body* dropped = run.model.box12;
+        b2Body* dropped = run.model.newestPiece;
         const std::optional<PieceKind> next = run.model.removeJoint();
         ASSERT_TRUE(next.has_value()) << "drop " << k;
         EXPECT_EQ(*next, run.def.pieceSequence[k - 1]);
-        EXPECT_NE(run.model.box12, dropped);
-        EXPECT_EQ(kindOf(run.model.box12), std::string(pieceKindName(*next)));
-        EXPECT_NE(run.model.prismaticJoint, nullptr);
+        EXPECT_NE(run.model.newestPiece, dropped);
+        EXPECT_EQ(kindOf(run.model.newestPiece), std::string(pieceKindName(*next)));
+        EXPECT_NE(run.model.slider, nullptr);
     }
     EXPECT_EQ(run.model.removeJoint(), std::nullopt);
-    EXPECT_EQ(run.model.prismaticJoint, nullptr);
+    EXPECT_EQ(run.model.slider, nullptr);
     EXPECT_EQ(run.model.drops(), run.def.dropsRequired);
     EXPECT_EQ(run.model.numEnterPoints, run.def.dropsRequired);
 }
@@ -102,10 +102,10 @@ TEST(LevelModel, ACompleteTowerIsWonAfterTheCountdownWithTheStopwatchsTimeAndThe
     EXPECT_GT(win.points, 0);
     EXPECT_EQ(win.stars, kalvorin::starsFor(run.def, win.points));
     EXPECT_EQ(run.model.world(), nullptr);
-    EXPECT_EQ(run.model.box10, nullptr);
-    EXPECT_FALSE(run.model.stoppuhr.running());
+    EXPECT_EQ(run.model.baseBlock, nullptr);
+    EXPECT_FALSE(run.model.stopwatch.running());
     // A level whose world has gone is neither won twice nor framed.
-    run.model.geschafft_clickHandler();
+    run.model.winCountdownOver();
     run.frames(1);
     EXPECT_EQ(run.wins.size(), 1u);
     EXPECT_EQ(run.losses, 0);
@@ -143,7 +143,7 @@ TEST(LevelModel, AFallIsToldAtOnceCancelsTheCountdownAndIsReportedLostAfterTheLo
     EXPECT_EQ(run.losses, 1);
     EXPECT_TRUE(run.wins.empty());
     EXPECT_EQ(run.model.world(), nullptr);
-    EXPECT_FALSE(run.model.stoppuhr.running());
+    EXPECT_FALSE(run.model.stopwatch.running());
     EXPECT_FALSE(run.model.lostTimer.running());
 }
 

@@ -44,10 +44,10 @@ std::map<const b2Body*, std::string> hangEveryPiece(ModelFixture& run, AtCount a
         if (k < drops) {
             const std::string piece = std::to_string(k + 1);
             if (isLPiece(hangingKind(run.def, k))) {
-                names[m.box12] = piece + ".square";
-                names[m.box13] = piece + ".bar";
+                names[m.newestPiece] = piece + ".square";
+                names[m.newestBar] = piece + ".bar";
             } else {
-                names[m.box12] = piece;
+                names[m.newestPiece] = piece;
             }
         }
         atCount(k, names);
@@ -67,8 +67,8 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     ModelFixture run(38);  // starts with a HufRechts
     LevelModel& m = run.model;
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    b2Body* square = m.box12;
-    b2Body* bar = m.box13;
+    b2Body* square = m.newestPiece;
+    b2Body* bar = m.newestBar;
     ASSERT_TRUE(square && bar);
     EXPECT_FLOAT_EQ(xPx(square), float(bx - 430));
     EXPECT_FLOAT_EQ(yPx(square), float(by - 480));
@@ -76,7 +76,7 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     EXPECT_FLOAT_EQ(yPx(bar), float(by - 460));
     EXPECT_EQ(m.world()->GetBodyList(), bar);
     EXPECT_EQ(m.world()->GetBodyList()->GetNext(), square);
-    EXPECT_EQ(m.prismaticJoint->GetBodyB(), square);
+    EXPECT_EQ(m.slider->GetBodyB(), square);
     EXPECT_EQ(m.numEnterPoints, 2);
 
     m.removeJoint();
@@ -96,8 +96,8 @@ TEST(LPieces, EachPartGetsItsOwnPictureInTheOrderOfItsBodies) {
         LevelFixture f(38);  // starts with a HufRechts
         LevelView& v = f.view();
         ASSERT_EQ(v.container->numChildren(), 2u);
-        EXPECT_EQ(v.container->children()[0].get(), v.pictureOf(v.model().box12).get());
-        EXPECT_EQ(v.container->children()[1].get(), v.pictureOf(v.model().box13).get());
+        EXPECT_EQ(v.container->children()[0].get(), v.pictureOf(v.model().newestPiece).get());
+        EXPECT_EQ(v.container->children()[1].get(), v.pictureOf(v.model().newestBar).get());
     }
     struct Case {
         int level;
@@ -106,7 +106,7 @@ TEST(LPieces, EachPartGetsItsOwnPictureInTheOrderOfItsBodies) {
     for (const Case c : {Case{38, 23}, Case{39, 26}, Case{40, 46}}) {
         LevelFixture f(c.level);
         LevelView& v = f.view();
-        while (v.model().prismaticJoint) f.tapDrop();
+        while (v.model().slider) f.tapDrop();
         EXPECT_EQ(int(v.container->numChildren()), c.pictures) << "level " << c.level;
     }
 }
@@ -119,19 +119,19 @@ TEST(LPieces, HufLinksSwapsTheTwoOffsetsAndShowsWhereTheFirstPieceDidAfterADrift
     m.scrollTo(120);  // the camera has drifted
     m.addNewHufLinks();
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    EXPECT_FLOAT_EQ(xPx(m.box12), float(bx - 330));
-    EXPECT_FLOAT_EQ(xPx(m.box13), float(bx - 430));
-    EXPECT_FLOAT_EQ(yPx(m.box12), float(by - 480 - 120));
-    EXPECT_FLOAT_EQ(yPx(m.box13), float(by - 460 - 120));
+    EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(bx - 330));
+    EXPECT_FLOAT_EQ(xPx(m.newestBar), float(bx - 430));
+    EXPECT_FLOAT_EQ(yPx(m.newestPiece), float(by - 480 - 120));
+    EXPECT_FLOAT_EQ(yPx(m.newestBar), float(by - 460 - 120));
 }
 
 TEST(LPieces, AtOneAndAHalfBothPartsHangAtTheirScaledOffsets) {
     ModelFixture run(38, {ModelFixture::kHalfWidth, ModelFixture::kHeight, 1.5, 100});
     LevelModel& m = run.model;
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    EXPECT_FLOAT_EQ(xPx(m.box12), float(bx - 430 * 1.5));
-    EXPECT_FLOAT_EQ(xPx(m.box13), float(bx - 330 * 1.5));
-    EXPECT_FLOAT_EQ(yPx(m.box13), float(by - 460 * 1.5));
+    EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(bx - 430 * 1.5));
+    EXPECT_FLOAT_EQ(xPx(m.newestBar), float(bx - 330 * 1.5));
+    EXPECT_FLOAT_EQ(yPx(m.newestBar), float(by - 460 * 1.5));
 }
 
 TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
@@ -140,8 +140,9 @@ TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
     ASSERT_DOUBLE_EQ(v.curScaleFactor, 1.5);
     // 150 x 148 (99 x 1.5 truncated) and 150 x 90, each then scaled by 1.5 again.
     const auto* square =
-        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().box12).get());
-    const auto* bar = dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().box13).get());
+        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().newestPiece).get());
+    const auto* bar =
+        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().newestBar).get());
     ASSERT_TRUE(square && bar);
     EXPECT_EQ(square->texture()->width(), 225);
     EXPECT_EQ(square->texture()->height(), 222);
@@ -153,14 +154,14 @@ TEST(LPieces, TheSquaresCentreDecidesTheTurnNotTheMiddleOfTheL) {
     ModelFixture run(38);  // tier 1: leftward 1, rightward 12
     LevelModel& m = run.model;
     run.frames(1);
-    ASSERT_FLOAT_EQ(m.prismaticJoint->GetMotorSpeed(), 12);
+    ASSERT_FLOAT_EQ(m.slider->GetMotorSpeed(), 12);
     for (const auto& [squareX, speed] :
          {std::pair{240.0 + 40, 12.0f}, std::pair{240.0 + 51, -1.0f}}) {
         // The L's middle lies 50 px right of its square: past the band already in the first case.
-        placeAtRest(m.box12, squareX, yPx(m.box12));
-        placeAtRest(m.box13, squareX + 100, yPx(m.box13));
+        placeAtRest(m.newestPiece, squareX, yPx(m.newestPiece));
+        placeAtRest(m.newestBar, squareX + 100, yPx(m.newestBar));
         run.frames(1);
-        EXPECT_FLOAT_EQ(m.prismaticJoint->GetMotorSpeed(), speed) << "square at " << squareX;
+        EXPECT_FLOAT_EQ(m.slider->GetMotorSpeed(), speed) << "square at " << squareX;
     }
 }
 
@@ -205,15 +206,15 @@ TEST(LPieces, Level39HangsOnlyItsSmallBoxesOnSlidersOf96Metres) {
             if (k >= drops) return;
             const PieceKind kind = hangingKind(run.def, k);
             const float limit = level == 39 && kind == PieceKind::BoxSmall ? 96 : 56;
-            ASSERT_NE(m.prismaticJoint, nullptr);
-            EXPECT_EQ(m.prismaticJoint->GetBodyB(), m.box12);
-            EXPECT_FLOAT_EQ(m.prismaticJoint->GetLowerLimit(), -limit) << level << ", count " << k;
-            EXPECT_FLOAT_EQ(m.prismaticJoint->GetUpperLimit(), limit) << level << ", count " << k;
+            ASSERT_NE(m.slider, nullptr);
+            EXPECT_EQ(m.slider->GetBodyB(), m.newestPiece);
+            EXPECT_FLOAT_EQ(m.slider->GetLowerLimit(), -limit) << level << ", count " << k;
+            EXPECT_FLOAT_EQ(m.slider->GetUpperLimit(), limit) << level << ", count " << k;
             // Level 40 puts its planks on 410 px left of the base block, 80 px further out.
             const double left = kind == PieceKind::BoxLongBreit ? (level == 40 ? 410 : 330)
                                 : kind == PieceKind::HufRechts  ? 430
                                                                 : 330;
-            EXPECT_FLOAT_EQ(xPx(m.box12), float(m.baseBlockCentre().x - left))
+            EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(m.baseBlockCentre().x - left))
                 << level << ", count " << k;
         });
     }
@@ -224,9 +225,9 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     ModelFixture run(39);
     LevelModel& m = run.model;
     run.dropAndPark();  // the first L piece, out of the way
-    b2Body* smallBox = m.box12;
+    b2Body* smallBox = m.newestPiece;
     m.removeJoint();
-    b2Body* circle = m.box12;
+    b2Body* circle = m.newestPiece;
     placeAtRest(smallBox, 100, 450);
     smallBox->SetAwake(false);
     run.frames(1);
@@ -234,8 +235,8 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     // Count 3: a HufLinks hangs at places 1 and 2; the circle just dropped is place 3 and freezes
     // as soon as it sleeps. The small box went from place 2 straight to place 4.
     m.removeJoint();
-    b2Body* square = m.box12;
-    b2Body* bar = m.box13;
+    b2Body* square = m.newestPiece;
+    b2Body* bar = m.newestBar;
     placeAtRest(circle, 380, 450);
     circle->SetAwake(false);
     smallBox->SetAwake(false);
@@ -271,18 +272,18 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
 TEST(Rotor, BuiltBeforeTheBaseBlockAndTurnedCounterClockwiseByItsMotor) {
     ModelFixture run(10);
     LevelModel& m = run.model;
-    ASSERT_NE(m.drehCircle, nullptr);
-    EXPECT_FLOAT_EQ(xPx(m.drehCircle), 240 + 180);
-    EXPECT_FLOAT_EQ(yPx(m.drehCircle), 400);
+    ASSERT_NE(m.rotor, nullptr);
+    EXPECT_FLOAT_EQ(xPx(m.rotor), 240 + 180);
+    EXPECT_FLOAT_EQ(yPx(m.rotor), 400);
     // Newest first: piece, base block, rotor, ground strip, world ground body.
-    EXPECT_EQ(m.box10->GetNext(), m.drehCircle);
-    EXPECT_EQ(m.drehCircle->GetNext(), m._groundBody);
+    EXPECT_EQ(m.baseBlock->GetNext(), m.rotor);
+    EXPECT_EQ(m.rotor->GetNext(), m.groundStrip);
     run.frames(30);
-    const double angleBefore = m.drehCircle->GetAngle();
+    const double angleBefore = m.rotor->GetAngle();
     run.frames(1);
-    EXPECT_LT(m.drehCircle->GetAngle(), angleBefore);
-    EXPECT_NEAR(m.drehCircle->GetAngularVelocity(), -1.5, 0.01);
-    EXPECT_NEAR(xPx(m.drehCircle), 420, 0.01);
+    EXPECT_LT(m.rotor->GetAngle(), angleBefore);
+    EXPECT_NEAR(m.rotor->GetAngularVelocity(), -1.5, 0.01);
+    EXPECT_NEAR(xPx(m.rotor), 420, 0.01);
 }
 
 // The rotor's picture sits below every piece picture and shows the rotor as it was before the
@@ -296,15 +297,15 @@ TEST(Rotor, ItsPictureLiesBelowThePiecesAndShowsTheFrameBefore) {
     for (const Case& c : cases) {
         LevelFixture f(10);
         LevelView& v = f.view();
-        EXPECT_EQ(v.container->children().front(), v.drehCircleBox);
+        EXPECT_EQ(v.container->children().front(), v.rotorPicture);
         f.frames(c.frames);
-        EXPECT_NEAR(v.drehCircleBox->rotation, c.pictureRadians * 180 / M_PI, 0.05)
+        EXPECT_NEAR(v.rotorPicture->rotation, c.pictureRadians * 180 / M_PI, 0.05)
             << c.frames << " frames";
     }
     LevelFixture f(10);
     LevelView& v = f.view();
     f.frames(30);
-    const double angleBefore = v.model().drehCircle->GetAngle();
+    const double angleBefore = v.model().rotor->GetAngle();
     f.frames(1);
-    EXPECT_NEAR(v.drehCircleBox->rotation, angleBefore * 180 / M_PI, 1e-6);
+    EXPECT_NEAR(v.rotorPicture->rotation, angleBefore * 180 / M_PI, 1e-6);
 }

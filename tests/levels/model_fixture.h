@@ -58,10 +58,10 @@ struct ModelFixture {
 
     // Drops the hanging piece and puts it at rest on the base block's top.
     void dropOntoBase(double halfHeight) {
-        b2Body* piece = model.box12;
+        b2Body* piece = model.newestPiece;
         model.removeJoint();
-        const double top = model.box10->GetPosition().y * 30 - kBaseHeight / 2;
-        placeAtRest(piece, model.box10->GetPosition().x * 30, top - halfHeight);
+        const double top = model.baseBlock->GetPosition().y * 30 - kBaseHeight / 2;
+        placeAtRest(piece, model.baseBlock->GetPosition().x * 30, top - halfHeight);
     }
     // Drops the hanging piece and takes it out of play (see parkAfterDrop).
     void dropAndPark() {

@@ -20,15 +20,15 @@ namespace {
 // off to the side as a static body, so that no fall can end the level while the test counts.
 // Unlike parkAfterDrop it leaves every other body, level 10's bar too, where it is.
 void dropAndParkThePiece(LevelModel& m) {
-    b2Body* piece = m.prismaticJoint ? m.box12 : nullptr;
+    b2Body* piece = m.slider ? m.newestPiece : nullptr;
     m.removeJoint();
     if (!piece) return;
-    placeAtRest(piece, -3000 - 300 * m.dropClickCounter, 0);
+    placeAtRest(piece, -3000 - 300 * m.dropCount, 0);
     piece->SetType(b2_staticBody);
 }
 
 void dropUntil(LevelModel& m, int count) {
-    while (m.dropClickCounter < count) dropAndParkThePiece(m);
+    while (m.dropCount < count) dropAndParkThePiece(m);
 }
 
 bool lossDetected(const LevelModel& m) {
@@ -94,8 +94,8 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
     for (const Case& c : cases) {
         ModelFixture run(c.level);
         dropUntil(run.model, run.def.dropsRequired);
-        run.frames(1);        // the countdown starts
-        run.model.zeit = 30;  // two stopwatch ticks fall inside the countdown
+        run.frames(1);                    // the countdown starts
+        run.model.stopwatchSeconds = 30;  // two stopwatch ticks fall inside the countdown
         rt::seedRandom(seed);
         run.clock.advanceMs(2000);
         ASSERT_EQ(run.wins.size(), 1u) << "level " << c.level << " was not won";
@@ -113,7 +113,7 @@ TEST(Rotor, TurnsATenthOfARadianAFrame) {
     for (const Case& c : cases) {
         ModelFixture run(10);
         run.frames(c.frames);
-        EXPECT_NEAR(run.model.drehCircle->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
+        EXPECT_NEAR(run.model.rotor->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
     }
 }
 
@@ -123,17 +123,17 @@ TEST(Rotor, TurnsATenthOfARadianAFrame) {
 TEST(Rotor, OnAScreenTooShortForItsHubTheBarLosesNothingButAFallingPieceStillDoes) {
     ModelFixture run(10, {ModelFixture::kHalfWidth, 360, 1, 100});
     LevelModel& m = run.model;
-    ASSERT_TRUE(kalvorin::isBelowLossLine(m.drehCircle->GetPosition().y, m.box10->GetPosition().y));
+    ASSERT_TRUE(kalvorin::isBelowLossLine(m.rotor->GetPosition().y, m.baseBlock->GetPosition().y));
     dropAndParkThePiece(m);
     run.frames(30);
     EXPECT_FALSE(lossDetected(m));
-    const double angle = m.drehCircle->GetAngle();
+    const double angle = m.rotor->GetAngle();
     run.frames(1);
-    EXPECT_NEAR(m.drehCircle->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
+    EXPECT_NEAR(m.rotor->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
 
-    b2Body* second = m.box12;
+    b2Body* second = m.newestPiece;
     m.removeJoint();
-    placeAtRest(second, 100, m.box10->GetPosition().y * 30);
+    placeAtRest(second, 100, m.baseBlock->GetPosition().y * 30);
     run.frames(1);
     EXPECT_TRUE(lossDetected(m));
 }
