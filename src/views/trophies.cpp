@@ -1,7 +1,6 @@
 #include "views/trophies.h"
 
 #include "game/counters.h"
-#include "game/progress_keys.h"
 #include "game/sound_setting.h"
 #include "game/total_points.h"
 #include "runtime/context.h"
@@ -24,11 +23,13 @@ constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
 }  // namespace
 
 const std::array<trophies::BadgeRule, 5> trophies::kBadges = {{
-    {progress::kWinner, 65, "winner", "winnerinactive", "More than 65 wins"},
-    {progress::kLoser, 20, "loser", "loserinactive", "More than 20 losses"},
-    {progress::kToucher, 2000, "toucher", "toucherinactive", "More than 2000 touches"},
-    {progress::kSlowest, 20, "slowest", "slowestinactive", "More than 20 wins over 100 s"},
-    {progress::kFastest, 6, "fastest", "fastestinactive", "More than 6 wins under 15 s"},
+    {progress::PlayCounter::Wins, 65, "winner", "winnerinactive", "More than 65 wins"},
+    {progress::PlayCounter::Losses, 20, "loser", "loserinactive", "More than 20 losses"},
+    {progress::PlayCounter::Touches, 2000, "toucher", "toucherinactive", "More than 2000 touches"},
+    {progress::PlayCounter::SlowWins, 20, "slowest", "slowestinactive",
+     "More than 20 wins over 100 s"},
+    {progress::PlayCounter::FastWins, 6, "fastest", "fastestinactive",
+     "More than 6 wins under 15 s"},
 }};
 
 trophies::trophies(rt::Context& c)

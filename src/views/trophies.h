@@ -10,8 +10,8 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "game/counters.h"
 #include "runtime/display.h"
 #include "runtime/http/http_service.h"
 #include "runtime/social.h"
@@ -27,8 +27,8 @@ class trophies : public rt::View {
     static constexpr const char* kMusic = "musicTrophies";
 
     struct BadgeRule {
-        std::string_view counter;  // the store key
-        double threshold;          // lit when the counter is strictly greater
+        progress::PlayCounter counter;
+        double threshold;  // lit when the counter is strictly greater
         const char* lit;
         const char* unlit;
         const char* caption;
