@@ -16,6 +16,7 @@
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
+#include "ui/settings_choice.h"
 #include "views/share_actions.h"
 
 namespace {
@@ -252,19 +253,10 @@ void chooseLevel::openSettings() {
     myCallout->openAbove(*calloutB, *vgroup1);
 }
 
+// Switched on, the music starts whatever "active" holds: the player asked for sound.
 void chooseLevel::settingsChosen(SettingsChoice choice) {
-    switch (choice) {
-        case SettingsChoice::SoundTurnedOn:
-            // Whatever "active" holds: the player asked for sound.
-            playMusic();
-            break;
-        case SettingsChoice::SoundTurnedOff:
-            if (sndChannel1) sndChannel1->stop();
-            break;
-        case SettingsChoice::Back:
-            backView();
-            break;
-    }
+    followSettingsChoice(
+        choice, [this] { playMusic(); }, sndChannel1, [this] { backView(); });
 }
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.
