@@ -38,10 +38,8 @@ constexpr rt::Transition kSlideToLevel = rt::Transition::SlideLeft;
 }  // namespace
 
 chooseLevel::chooseLevel(rt::Context& c)
-    : View(c),
+    : MenuScreen(c),
       recta(std::make_shared<rt::Shape>()),
-      vgroup1(std::make_shared<rt::Group>()),
-      background(std::make_shared<rt::Image>("bg2")),
       world1(std::make_shared<rt::Image>("world1")),
       calloutB(std::make_shared<rt::Image>("einstellungen")),
       pointsFB(std::make_shared<rt::Image>("points")),
@@ -49,7 +47,6 @@ chooseLevel::chooseLevel(rt::Context& c)
       myCallout(std::make_shared<MyCallout>(c)),
       timerToPreventError(*c.clock, kSetUpDelayMs, 1),
       scoreShare(c, [this] { return pointsLbl->text; }) {
-    backgroundColor = 0x3a2416;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string level = std::to_string(n);
         for (int stars = 0; stars <= 3; ++stars)
@@ -76,11 +73,6 @@ chooseLevel::~chooseLevel() {
 
 void chooseLevel::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
-    vgroup1->id = "vgroup1";
-    addChild(vgroup1);
-
-    background->setSize(w, h);
-    vgroup1->addChild(background);
     world1->x = (w - kTitleW) / 2;
     world1->y = 10;
     vgroup1->addChild(world1);

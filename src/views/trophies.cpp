@@ -33,19 +33,16 @@ const std::array<trophies::BadgeRule, 5> trophies::kBadges = {{
 }};
 
 trophies::trophies(rt::Context& c)
-    : View(c),
+    : MenuScreen(c),
       winsBadge(std::make_shared<rt::Image>()),
       lossesBadge(std::make_shared<rt::Image>()),
       touchesBadge(std::make_shared<rt::Image>()),
       slowWinsBadge(std::make_shared<rt::Image>()),
       fastWinsBadge(std::make_shared<rt::Image>()),
-      background(std::make_shared<rt::Image>("bg2")),
       shareBtn(std::make_shared<rt::Image>("share")),
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
-      vgroup1(std::make_shared<rt::Group>()),
       myShare(std::make_shared<MyCalloutShare>(c)),
       scoreShare(c, [this] { return totals::totalPointsText(*ctx.store); }) {
-    backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &trophies::erfolg);
     creationComplete.add(scope, this, &trophies::setTrophies);
@@ -63,10 +60,6 @@ trophies::~trophies() {
 
 void trophies::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
-    vgroup1->id = "vgroup1";
-    addChild(vgroup1);
-    background->setSize(w, h);
-    vgroup1->addChild(background);
     auto title = std::make_shared<rt::Image>("titleTrophies");
     title->x = (w - 320) / 2;
     title->y = 20;

@@ -18,11 +18,12 @@
 #include "runtime/sound.h"
 #include "runtime/view.h"
 #include "ui/screens.h"
+#include "views/menu_screen.h"
 #include "views/score_share.h"
 
 class MyCalloutShare;
 
-class trophies : public rt::View {
+class trophies : public MenuScreen {
   public:
     static constexpr const char* kMusic = "musicTrophies";
 
@@ -56,8 +57,7 @@ class trophies : public rt::View {
     void viewDeactivated();
 
     std::shared_ptr<rt::Image> winsBadge, lossesBadge, touchesBadge, slowWinsBadge, fastWinsBadge;
-    std::shared_ptr<rt::Image> background, shareBtn, zurueck;
-    std::shared_ptr<rt::Group> vgroup1;
+    std::shared_ptr<rt::Image> shareBtn, zurueck;
     std::shared_ptr<MyCalloutShare> myShare;
     // Empty unless the music started.
     std::unique_ptr<rt::SoundChannel> sndChannel1;
