@@ -37,9 +37,14 @@ struct ServerLimits {
     // when it passes, a request begun but not finished gets 408.
     int readDeadlineMs = 5000;
     int writeDeadlineMs = 5000;
-    std::size_t maxConnections = 10'000;  // one more is closed at once
+    // Open connections at most (0: as many as the descriptor limit allows), and how many of them
+    // one address group (an IPv4 address, an IPv6 /64) may hold (0: a sixteenth of them). Past
+    // either, a new connection takes the slot of the longest idle one, is refused with 503 when
+    // every slot is busy with a request, or, when the whole server is busy, waits to be accepted.
+    std::size_t maxConnections = 0;
+    std::size_t maxConnectionsPerAddress = 0;
     int ioThreads = 2;
-    int workerThreads = 64;
+    int workerThreads = 0;  // 0: one per core
     // How long stop() lets the requests in flight finish.
     int drainMs = 10'000;
 };
@@ -59,6 +64,8 @@ class HttpServer {
     // False with the reason in `error` when it cannot.
     bool start(const std::string& listen, std::string& error);
     std::uint16_t port() const { return port_; }
+    // The connection limits in force, with the defaults worked out.
+    const ServerLimits& limits() const;
     // Stops taking connections, closes the idle ones, lets the requests in flight be answered
     // (each with "Connection: close") for up to drainMs, then ends the rest. Idempotent.
     void stop();

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "server/descriptor_limit.h"
 #include "server/http_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
@@ -71,12 +72,17 @@ int main(int argc, char** argv) {
     app.add_option("--db-connections", dbConnections, "PostgreSQL connections kept open")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--workers", server.workerThreads, "threads that run requests")
+    app.add_option("--workers", server.workerThreads, "threads that run requests (0: one per core)")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("--max-connections", server.maxConnections, "open connections at most")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-connections", server.maxConnections,
+                   "open connections at most (0: as many as the descriptor limit allows)")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
+                   "open connections per IPv4 address or IPv6 /64 (0: a sixteenth of the most)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--drain-ms", server.drainMs,
                    "on SIGTERM, how long requests in flight may take to finish")
         ->capture_default_str()
@@ -94,6 +100,13 @@ int main(int argc, char** argv) {
     const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // Each connection is a descriptor: the hard limit, not the soft one distributions start with,
+    // says how many the server can hold.
+    const std::size_t descriptors = scores::raiseDescriptorLimit();
+    server.maxConnections =
+        server.maxConnections == 0
+            ? scores::connectionCapFor(descriptors)
+            : std::min(server.maxConnections, scores::connectionCapFor(descriptors));
 
     std::mutex logMutex;
     auto log = [&](const std::string& line) {
@@ -116,7 +129,10 @@ int main(int argc, char** argv) {
         log("kalvorin-score-server: listening on " + listen.substr(0, listen.rfind(':')) + ":" +
             std::to_string(http.port()) + ", scores in " +
             (scores::isPostgresAddress(db) ? "PostgreSQL" : db) + ", totals up to " +
-            std::to_string(service.maxPoints));
+            std::to_string(service.maxPoints) + "; " +
+            std::to_string(http.limits().maxConnections) + " connections at most, " +
+            std::to_string(http.limits().maxConnectionsPerAddress) + " per address, " +
+            std::to_string(http.limits().workerThreads) + " workers");
         int received = 0;
         sigwait(&signals, &received);
         log("kalvorin-score-server: stopping; finishing the requests in flight");

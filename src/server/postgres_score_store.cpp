@@ -1,5 +1,6 @@
 #include "server/postgres_score_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
@@ -64,7 +65,9 @@ struct PostgresScoreStore::Link {
 };
 
 PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
-    : url_(std::move(url)), max_(std::max(connections, 1)) {
+    : url_(std::move(url)),
+      max_(std::max(connections, 1)),
+      uploads_([this](const std::vector<Player>& players) { commit(players); }) {
     try {
         Connection first = connect();
         migrate(first->c);
@@ -148,9 +151,21 @@ auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
 }
 
 void PostgresScoreStore::upload(const Player& p) {
+    uploads_.write(p);
+}
+
+void PostgresScoreStore::commit(const std::vector<Player>& players) {
+    // In the order of the ids, so that two processes writing the same players take their rows'
+    // locks in one order and never wait for each other; one id's uploads keep their own order.
+    std::vector<const Player*> ordered;
+    for (const Player& p : players) ordered.push_back(&p);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Player* a, const Player* b) { return a->id < b->id; });
     withConnection("upload", [&](pqxx::connection& c) {
         pqxx::work w(c);
-        w.exec_prepared("upsert", p.id, p.username, p.points, p.email, p.locale, p.gender);
+        for (const Player* p : ordered)
+            w.exec_prepared("upsert", p->id, p->username, p->points, p->email, p->locale,
+                            p->gender);
         w.commit();
         return true;
     });
