@@ -149,7 +149,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // Stopping: a connection that waits for a request that has not begun is closed now.
     void closeIfIdle() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->awaitingHead_ && !self->parser_->got_some()) self->close();
+            if (self->idle_) self->close();
         });
     }
 
@@ -158,7 +158,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void displace() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
             self->displaced_ = true;
-            if (self->awaitingHead_ && !self->parser_->got_some()) self->close();
+            if (self->idle_) self->close();
         });
     }
 
@@ -170,12 +170,26 @@ class Session : public std::enable_shared_from_this<Session> {
         parser_->body_limit(server_.limits.maxBodyBytes);
         method_ = path_ = "-";
         version_ = 11;
-        awaitingHead_ = true;
         timedOut_ = false;
-        server_.slots.idle(id_);
-        // An idle connection can give up its slot: a new one may be accepted again.
-        server_.resumeAccepting();
         armReadDeadline();
+        if (buffer_.size() > 0) return readHead();  // the client sent the next request already
+        // Idle until the first byte of the next request: only then may it give up its slot, so
+        // that a request already begun is never cut off for another connection.
+        idle_ = true;
+        server_.slots.idle(id_);
+        // An idle connection can make room: a new one may be accepted again.
+        server_.resumeAccepting();
+        stream_.socket().async_wait(tcp::socket::wait_read,
+                                    [self = shared_from_this()](beast::error_code ec) {
+                                        self->idle_ = false;
+                                        self->server_.slots.busy(self->id_);
+                                        // Out of time before a byte came, or gone.
+                                        if (ec) return self->close();
+                                        self->readHead();
+                                    });
+    }
+
+    void readHead() {
         http::async_read_header(stream_, buffer_, *parser_,
                                 beast::bind_front_handler(&Session::onHead, shared_from_this()));
     }
@@ -195,8 +209,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void onHead(beast::error_code ec, std::size_t) {
-        awaitingHead_ = false;
-        server_.slots.busy(id_);
         if (ec) return readFailed(ec);
         started_ = Clock::now();
         const auto& head = parser_->get();
@@ -252,7 +264,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void readFailed(beast::error_code ec) {
-        server_.slots.busy(id_);
         ++readGeneration_;
         deadline_.cancel();
         const bool begun = parser_->got_some();
@@ -323,7 +334,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string peer_, method_ = "-", path_ = "-";
     unsigned version_ = 11;
     unsigned readGeneration_ = 0;
-    bool awaitingHead_ = false, timedOut_ = false, keepAlive_ = false, displaced_ = false;
+    bool idle_ = false, timedOut_ = false, keepAlive_ = false, displaced_ = false;
     Clock::time_point started_{};
 };
 

@@ -122,6 +122,9 @@ class SqliteScoreStore::Connection {
             }
             // An upload is answered once its commit is on disk: the WAL is synced at each one.
             exec(db, "PRAGMA synchronous = FULL", "synchronous");
+            // Each write makes every other connection drop its page cache; mapped, the file's
+            // pages are read from the system's cache without a call per page.
+            exec(db, "PRAGMA mmap_size = 268435456", "mmap");
             prepare(kUpsert, &upsert);
             prepare(kFind, &find);
             prepare(kFriends, &friends);
