@@ -314,7 +314,7 @@ void measure(const std::string& storeName, const std::string& where, const Load&
     scores::HttpServer network(standInCheck);
     std::string error;
     if (!network.start("127.0.0.1:0", error)) throw std::runtime_error(error);
-    auto store = scores::openScoreStore(where, 8);
+    auto store = scores::openScoreStore(where, 8);  // the server's default PostgreSQL pool
     scores::GraphTokenVerifier verifier(
         "http://127.0.0.1:" + std::to_string(network.port()) + "/me?fields=id", {1000, 2000});
     scores::ServiceLimits limits;
@@ -322,12 +322,10 @@ void measure(const std::string& storeName, const std::string& where, const Load&
     limits.uploadsPerIdPerMinute = 0;       // and each player uploads many times a minute
     scores::ScoreService scoreService(*store, verifier, "https://pictures.test/", limits);
     // The log line is made as in production and dropped, so that its cost is counted.
-    scores::ServerLimits sl;
-    if (getenv("XIO")) sl.ioThreads = atoi(getenv("XIO"));
-    if (getenv("XW")) sl.workerThreads = atoi(getenv("XW"));
     scores::HttpServer server(
-        [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, sl,
-        [](const std::string& line) { (void)line.size(); });
+        [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, {},
+        [](const std::string& line) { (void)line.size(); },
+        [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
     if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
     const Figures f = drive(server.port(), load, false, store.get());
     std::printf(

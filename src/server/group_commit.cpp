@@ -4,25 +4,25 @@
 
 namespace scores {
 
-GroupCommit::GroupCommit(Commit commit, std::size_t mostPerTransaction)
-    : commit_(std::move(commit)),
-      most_(std::max<std::size_t>(mostPerTransaction, 1)),
-      writer_([this] { run(); }) {}
+GroupCommit::GroupCommit(Commit commit, int writers, std::size_t mostPerTransaction)
+    : commit_(std::move(commit)), most_(std::max<std::size_t>(mostPerTransaction, 1)) {
+    for (int i = 0; i < std::max(writers, 1); ++i) writers_.emplace_back([this] { run(); });
+}
 
 GroupCommit::~GroupCommit() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    queued_.notify_one();
-    writer_.join();
+    queued_.notify_all();
+    for (std::thread& writer : writers_) writer.join();
 }
 
 void GroupCommit::write(const Player& player) {
     Waiting waiting{&player, false, nullptr};
     std::unique_lock lock(mutex_);
     queue_.push_back(&waiting);
-    if (queue_.size() == 1) queued_.notify_one();
+    queued_.notify_one();
     written_.wait(lock, [&] { return waiting.done; });
     if (waiting.error) std::rethrow_exception(waiting.error);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Uploads written in groups: an upload is answered only once the transaction that holds it is
 // synced to disk, and a sync takes milliseconds, so the uploads that arrive while one is being
-// synced wait for the next transaction and share its sync. One thread of its own writes; each
-// caller waits for the transaction that holds its upload.
+// synced wait for the next transaction and share its sync. Writer threads of its own take turns:
+// one (SQLite has one writer at a time), or a few, so that a transaction can begin while another
+// syncs (a database server then syncs them together). Each caller waits for the transaction that
+// holds its upload.
 
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +24,7 @@ class GroupCommit {
     // Writes the players in one transaction and returns once it is synced; throws when it is not.
     using Commit = std::function<void(const std::vector<Player>&)>;
 
-    explicit GroupCommit(Commit commit, std::size_t mostPerTransaction = 256);
+    explicit GroupCommit(Commit commit, int writers = 1, std::size_t mostPerTransaction = 256);
     // Writes what is queued, then ends the writer.
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
@@ -46,7 +48,7 @@ class GroupCommit {
     std::condition_variable queued_, written_;
     std::vector<Waiting*> queue_;
     bool stopping_ = false;
-    std::thread writer_;  // last: it starts once the rest is ready
+    std::vector<std::thread> writers_;  // last: they start once the rest is ready
 };
 
 }  // namespace scores

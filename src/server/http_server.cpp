@@ -63,8 +63,9 @@ ServerLimits withDefaults(ServerLimits l) {
     if (l.maxConnectionsPerAddress == 0)
         l.maxConnectionsPerAddress = std::max<std::size_t>(l.maxConnections / 16, 1);
     l.maxConnectionsPerAddress = std::min(l.maxConnectionsPerAddress, l.maxConnections);
-    if (l.workerThreads <= 0)
-        l.workerThreads = int(std::max(std::thread::hardware_concurrency(), 2u));
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1u));
+    if (l.ioThreads <= 0) l.ioThreads = std::max(cores / 2, 2);
+    if (l.workerThreads <= 0) l.workerThreads = std::max(cores, 2);
     return l;
 }
 
@@ -83,8 +84,9 @@ class Session;
 
 class HttpServer::Impl {
   public:
-    Impl(Handler h, ServerLimits l, Log lg)
+    Impl(Handler h, ServerLimits l, Log lg, Quick q)
         : handler(std::move(h)),
+          quick(std::move(q)),
           limits(withDefaults(l)),
           log(std::move(lg)),
           slots(limits.maxConnections, limits.maxConnectionsPerAddress),
@@ -100,7 +102,16 @@ class HttpServer::Impl {
     void refuse(tcp::socket socket, const std::string& peer);
     void shutdown();
 
+    HttpResponseOut run(const HttpRequestIn& in) {
+        try {
+            return handler(in);
+        } catch (...) {
+            return plain(500);
+        }
+    }
+
     Handler handler;
+    Quick quick;
     ServerLimits limits;
     Log log;
     std::atomic<bool> stopping{false};
@@ -251,13 +262,11 @@ class Session : public std::enable_shared_from_this<Session> {
         in.body = std::move(message.body());
         in.peer = peer_;
         keepAlive_ = message.keep_alive();
+        // A request that cannot wait on anything is answered here and now: handing it to a
+        // worker and back would cost two thread wake-ups, more than its own work.
+        if (server_.quick && server_.quick(in)) return respond(server_.run(in));
         net::post(server_.workers, [self = shared_from_this(), in = std::move(in)] {
-            HttpResponseOut out;
-            try {
-                out = self->server_.handler(in);
-            } catch (...) {
-                out = plain(500);
-            }
+            HttpResponseOut out = self->server_.run(in);
             net::post(self->stream_.get_executor(),
                       [self, out = std::move(out)]() mutable { self->respond(std::move(out)); });
         });
@@ -534,8 +543,8 @@ const char* statusText(int status) {
     }
 }
 
-HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log))) {}
+HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log, Quick quick)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log), std::move(quick))) {}
 
 const ServerLimits& HttpServer::limits() const {
     return impl_->limits;

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         scores::ScoreService scoreService(*store, verifier, pictureBase, service);
         scores::HttpServer http(
             [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, server,
-            quiet ? scores::HttpServer::Log{} : log);
+            quiet ? scores::HttpServer::Log{} : log,
+            [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
         std::string error;
         if (!http.start(listen, error)) {
             std::cerr << "kalvorin-score-server: " << error << "\n";

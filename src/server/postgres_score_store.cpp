@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <regex>
-#include <set>
 
 #include "server/text_forms.h"
 
@@ -67,7 +65,9 @@ struct PostgresScoreStore::Link {
 PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
     : url_(std::move(url)),
       max_(std::max(connections, 1)),
-      uploads_([this](const std::vector<Player>& players) { commit(players); }) {
+      uploads_([this](const std::vector<Player>& players) { commit(players); },
+               // Up to three transactions at once: one syncs while the next fills.
+               std::clamp(max_ / 2, 1, 3)) {
     try {
         Connection first = connect();
         migrate(first->c);
@@ -93,9 +93,11 @@ PostgresScoreStore::Connection PostgresScoreStore::connect() {
                "SELECT fb_id, username, points, email, locale, gender FROM players"
                " WHERE fb_id = $1");
     // The ids travel as one JSON array: any number of them in one parameter.
+    // Each id is looked up by the key, whatever the planner would guess of the list's length.
     c->prepare("friends",
-               "SELECT fb_id, username, points, email, locale, gender FROM players"
-               " WHERE fb_id IN (SELECT jsonb_array_elements_text($1::jsonb))");
+               "SELECT p.fb_id, p.username, p.points, p.email, p.locale, p.gender"
+               " FROM jsonb_array_elements_text($1::jsonb) AS asked(id)"
+               " CROSS JOIN LATERAL (SELECT * FROM players WHERE fb_id = asked.id) AS p");
     return link;
 }
 
@@ -173,22 +175,18 @@ void PostgresScoreStore::commit(const std::vector<Player>& players) {
 
 std::optional<Player> PostgresScoreStore::find(const std::string& id) {
     return withConnection("lookup", [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        pqxx::nontransaction w(c);
         const pqxx::result r = w.exec_prepared("find", id);
         return r.empty() ? std::nullopt : std::optional<Player>(playerOf(r[0]));
     });
 }
 
 std::vector<Player> PostgresScoreStore::friends(const std::vector<std::string>& ids) {
-    nlohmann::json list = nlohmann::json::array();
-    std::set<std::string> seen;
-    for (const std::string& id : ids)
-        // Text that is not plain UTF-8 is never stored: such an id is nobody's.
-        if (!id.empty() && isPlainUtf8(id) && seen.insert(id).second) list.push_back(id);
-    if (list.empty()) return {};
-    const std::string text = list.dump();
+    const std::string text = idsAsJson(ids);
+    if (text.empty()) return {};
     auto rows = withConnection("friends", [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        // One statement sees one snapshot by itself: no BEGIN and COMMIT, two round trips fewer.
+        pqxx::nontransaction w(c);
         std::vector<Player> out;
         for (const pqxx::row& row : w.exec_prepared("friends", text)) out.push_back(playerOf(row));
         return out;

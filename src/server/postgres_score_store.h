@@ -25,6 +25,7 @@ class PostgresScoreStore : public ScoreStore {
     std::vector<Player> friends(const std::vector<std::string>& ids) override;
     std::optional<Player> find(const std::string& id) override;
     bool healthy() override;
+    bool readsWait() const override { return true; }
 
   private:
     struct Link;  // one open connection

@@ -65,6 +65,10 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     return isUpload ? upload(*fields, clientAddress(request)) : friends(*fields);
 }
 
+bool ScoreService::quick(const HttpRequestIn& request) const {
+    return !endsWith(request.path, "/upload") && !store_.readsWait();
+}
+
 std::string ScoreService::clientAddress(const HttpRequestIn& request) const {
     if (!limits_.trustedProxy.empty() && request.peer == limits_.trustedProxy) {
         if (auto it = request.headers.find("x-forwarded-for"); it != request.headers.end()) {

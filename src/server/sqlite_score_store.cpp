@@ -2,10 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-#include <set>
-
-#include "server/text_forms.h"
+#include <mutex>
 
 namespace scores {
 
@@ -31,10 +28,11 @@ constexpr const char* kUpsert =
     " updated = strftime('%s','now')";
 constexpr const char* kFind =
     "SELECT fb_id, username, points, email, locale, gender FROM players WHERE fb_id = ?1";
-// The ids travel as one JSON array: any number of them in one statement.
+// The ids travel as one JSON array, each once: any number of them in one statement, each looked
+// up by the key.
 constexpr const char* kFriends =
-    "SELECT fb_id, username, points, email, locale, gender FROM players"
-    " WHERE fb_id IN (SELECT value FROM json_each(?1))";
+    "SELECT fb_id, username, points, email, locale, gender"
+    " FROM json_each(?1) AS asked JOIN players ON players.fb_id = asked.value";
 
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
@@ -166,8 +164,20 @@ class SqliteScoreStore::Connection {
     }
 };
 
+namespace {
+
+// SQLite counts the memory it takes under one lock for the whole process, which readers on many
+// threads then wait for at every allocation; the server never asks for that count. Only possible
+// before SQLite's first use, so it is done once, when the first store opens.
+void withoutMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 SqliteScoreStore::SqliteScoreStore(const std::string& path)
-    : path_(path),
+    : path_((withoutMemoryStatistics(), path)),
       inMemory_(path.empty() || path == ":memory:"),
       uploads_([this](const std::vector<Player>& players) { commit(players); }) {
     try {
@@ -255,13 +265,8 @@ std::optional<Player> SqliteScoreStore::find(const std::string& id) {
 }
 
 std::vector<Player> SqliteScoreStore::friends(const std::vector<std::string>& ids) {
-    nlohmann::json list = nlohmann::json::array();
-    std::set<std::string> seen;
-    for (const std::string& id : ids)
-        // Text that is not plain UTF-8 is never stored: such an id is nobody's.
-        if (!id.empty() && isPlainUtf8(id) && seen.insert(id).second) list.push_back(id);
-    if (list.empty()) return {};
-    const std::string text = list.dump();
+    const std::string text = idsAsJson(ids);
+    if (text.empty()) return {};
     auto rows = reading([&](Connection& c) {
         const Step step(c.friends);
         bindText(c.friends, 1, text);

@@ -26,6 +26,7 @@ class SqliteScoreStore : public ScoreStore {
     std::vector<Player> friends(const std::vector<std::string>& ids) override;
     std::optional<Player> find(const std::string& id) override;
     bool healthy() override;
+    bool readsWait() const override { return false; }
 
     class Connection;
 
