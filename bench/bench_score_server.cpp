@@ -5,9 +5,11 @@
 // local stand-in plays the network's token check. For each store it prints requests/s, the share
 // of the no-work server's requests/s, the latency's p50, p99 and max, and the answers other than
 // the ones the requests call for; then it reads the database back: every accepted upload must be
-// there. A figure to read, not a test: it asserts nothing.
+// there. Last, one host floods the built server with as many sockets as it can hold while another
+// host's friends' requests are timed (see score_server_flood.h). A figure to read, not a test: it
+// asserts nothing.
 //
-//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL]
+//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL] [--no-flood]
 //
 // SQLite always; PostgreSQL too when --postgres or KALVORIN_TEST_POSTGRES_URL names a server (the
 // run uses a schema of its own and drops it). With several rounds the stores take turns. Any
@@ -34,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "score_server_flood.h"
 #include "server/http_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
@@ -386,7 +389,8 @@ class PostgresSchema {
 
 int main(int argc, char** argv) {
     Load load{20'000, 20};
-    int rounds = 1;
+    int rounds = 1, floodRequests = 20'000;
+    auto floodHead = std::chrono::milliseconds(3000);
     const char* env = std::getenv("KALVORIN_TEST_POSTGRES_URL");
     std::string postgres = env ? env : "";
     for (int i = 1; i < argc; ++i) {
@@ -399,13 +403,17 @@ int main(int argc, char** argv) {
             rounds = std::clamp(std::atoi(argv[++i]), 1, 20);
         } else if (arg == "--postgres" && i + 1 < argc) {
             postgres = argv[++i];
+        } else if (arg == "--no-flood") {
+            floodRequests = 0;
         } else if (arg.rfind("--benchmark_", 0) == 0) {
             load.requests = 1000;
             rounds = 1;
+            floodRequests = 200;
+            floodHead = std::chrono::milliseconds(300);
         } else {
             std::fprintf(stderr,
                          "usage: bench_score_server [--requests N] [--clients N] [--rounds N] "
-                         "[--postgres URL]\n");
+                         "[--postgres URL] [--no-flood]\n");
             return 2;
         }
     }
@@ -422,6 +430,7 @@ int main(int argc, char** argv) {
         }
         if (!schema)
             std::printf("postgresql: not run (no --postgres URL or KALVORIN_TEST_POSTGRES_URL)\n");
+        if (floodRequests > 0) flood::measure(dir / "flood.db", floodRequests, floodHead);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_score_server: %s\n", e.what());
         status = 1;
