@@ -4,6 +4,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 ARGS ?=
+# cmake --build runs make again in the build tree: its "Entering directory" lines tell nothing
+# here, and neither do its "Built target" lines (a build that has work prints what it compiles).
+MAKEFLAGS += --no-print-directory
+CONFIGURE = -DKALVORIN_WERROR=ON -DCMAKE_TARGET_MESSAGES=OFF
 
 .PHONY: deps build build-asan run test bench bench-smoke clean
 
@@ -11,11 +15,11 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORIN_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIGURE) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVORIN_SANITIZE=ON -DKALVORIN_WERROR=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVORIN_SANITIZE=ON $(CONFIGURE) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build

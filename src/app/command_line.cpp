@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <fstream>
+#include <cmath>
+#include <limits>
 #include <system_error>
 
 #ifndef KALVORIN_VERSION
@@ -12,11 +15,23 @@
 namespace {
 
 constexpr int kMinWidth = 480, kMinHeight = 800, kMaxSide = 8192;
+constexpr int kMinDpi = 60, kMaxDpi = 1000;
+constexpr double kMinScreenDpi = 30, kMaxScreenDpi = 2000;
 
-bool wholeNumber(const std::string& s, int& out) {
+// Whole numbers are read in plain decimal only: CLI11's own reading takes "0x10" and "010" as
+// numbers and turns a seed past the largest one into the largest one without a word.
+template <class Int>
+bool wholeNumber(const std::string& s, Int& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
+    return !s.empty() && ec == std::errc() && p == end;
+}
+
+// A real number in plain notation; "nan" and "inf" are no density.
+bool finiteNumber(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out, std::chars_format::general);
+    return !s.empty() && ec == std::errc() && p == end && std::isfinite(out);
 }
 
 bool parseSize(const std::string& text, int& w, int& h) {
@@ -25,16 +40,38 @@ bool parseSize(const std::string& text, int& w, int& h) {
            wholeNumber(text.substr(x + 1), h);
 }
 
-// A script must be a file the game can read; "-" is standard input.
+// A script is anything the game can read commands from: a file, a pipe or FIFO, /dev/stdin, a
+// process substitution; "-" is standard input. It is not opened here: a FIFO opened twice would
+// lose what its writer sent to the first opening. A directory holds no commands.
 std::string checkScript(const std::string& path) {
     if (path == "-") return {};
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return "no script file " + path;
-    if (!std::filesystem::is_regular_file(status))
-        return path + " is not a file (a script is a file of runner commands)";
-    if (!std::ifstream(path)) return "cannot read script " + path;
+    if (std::filesystem::is_directory(status))
+        return path + " is a directory, not a file of runner commands";
+    if (access(path.c_str(), R_OK) != 0) return "cannot read script " + path;
     return {};
+}
+
+std::string inQuotes(const std::string& value) {
+    return "\"" + value + "\"";
+}
+
+// CLI11 says a missing value as "--window: 1 required WxH missing"; the player gets the option's
+// name and what it takes.
+std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        const std::string name = what.substr(0, what.find(':'));
+        const CLI::Option* option = nullptr;
+        try {
+            option = app.get_option(name);
+        } catch (const CLI::OptionNotFound&) {
+        }
+        if (option) return name + " needs a value (" + option->get_type_name() + ")";
+    }
+    return what;
 }
 
 }  // namespace
@@ -50,9 +87,11 @@ std::string checkLogicalScreen(int w, int h) {
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
-    std::string window, script;
+    std::string window, dpi, screenDpi, seed, script;
     CLI::App app{"Kalvorin: stack the pieces into a tower that does not fall.", "kalvorin"};
     app.set_version_flag("--version", std::string("kalvorin ") + KALVORIN_VERSION);
+    // Unknown words are collected and told below, so that "--help --bogus" is a mistake too.
+    app.allow_extras();
     app.footer(
         "In the window: the mouse (or a touch) taps, Escape is the back key, F11 or Alt+Enter\n"
         "toggles fullscreen, and minimising sends the game to the background.\n"
@@ -61,61 +100,97 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--headless", cl.platform.headless,
                  "run without a window or sound: runner commands on standard input (or "
                  "--script), one JSON answer per line");
-    app.add_option("--window", window,
-                   "the logical screen, a portrait WxH of at least 480x800 (default 480x800); "
-                   "the window can be resized and shows it scaled with bars")
-        ->type_name("WxH")
-        ->check(
-            [](const std::string& v) {
-                int w = 0, h = 0;
-                if (!parseSize(v, w, h)) return std::string("takes WxH, for example 720x1280");
-                return checkLogicalScreen(w, h);
-            },
-            "portrait, at least 480x800");
-    app.add_option("--dpi", cl.platform.dpi,
-                   "the runtime density (default: the density class nearest 160 x width / 480)")
-        ->check(CLI::Range(60, 1000));
-    app.add_option("--screen-dpi", cl.platform.screenDpi,
-                   "the phone screen's DPI (default: 160 x width / 480, whatever the monitor)")
-        ->check(CLI::Range(30.0, 2000.0));
-    app.add_option("--seed", cl.platform.seed,
-                   "the random seed (default: from the time; headless: 1)")
-        ->check(CLI::NonNegativeNumber);
+    CLI::Option* windowOption =
+        app.add_option("--window", window,
+                       "the logical screen, a portrait WxH of at least 480x800 (default "
+                       "480x800); the window can be resized and shows it scaled with bars")
+            ->type_name("WxH");
+    CLI::Option* dpiOption =
+        app.add_option("--dpi", dpi,
+                       "the runtime density, 60 to 1000 (default: the density class nearest "
+                       "160 x width / 480)")
+            ->type_name("N");
+    CLI::Option* screenDpiOption =
+        app.add_option("--screen-dpi", screenDpi,
+                       "the phone screen's DPI, 30 to 2000 (default: 160 x width / 480, "
+                       "whatever the monitor)")
+            ->type_name("N");
+    CLI::Option* seedOption =
+        app.add_option("--seed", seed, "the random seed (default: from the time; headless: 1)")
+            ->type_name("N");
     app.add_option("--store", cl.store,
                    "the progress store (default $XDG_DATA_HOME/kalvorin/progress.db, else "
                    "~/.local/share/kalvorin/progress.db)")
         ->type_name("PATH");
-    app.add_option("--config", cl.config, "the settings file (see docs/settings.md)")
+    app.add_option("--config", cl.config,
+                   "the settings file (its keys: settings.md in the game's documentation, "
+                   "share/doc/kalvorin)")
         ->type_name("PATH");
-    app.add_option("--script", script,
-                   "with --headless: the file of runner commands (\"-\": standard input)")
-        ->type_name("FILE");
+    CLI::Option* scriptOption =
+        app.add_option("--script", script,
+                       "with --headless: the file of runner commands (\"-\": standard input)")
+            ->type_name("FILE");
     app.add_flag("--fullscreen", cl.platform.fullscreen,
                  "start in a fullscreen window (F11 or Alt+Enter toggles it)");
 
     CommandLineResult result;
+    // Every mistake is one line: the player reads it without scrolling.
+    auto refuse = [&](const std::string& why) {
+        result.exitCode = 2;
+        result.error = "kalvorin: " + why + " (--help lists the options)\n";
+        return result;
+    };
+    auto unexpected = [&]() -> std::optional<std::string> {
+        const std::vector<std::string> extras = app.remaining();
+        if (extras.empty()) return std::nullopt;
+        const std::string& word = extras.front();
+        return word.rfind("-", 0) == 0 && word != "-" ? "unknown option " + word
+                                                      : "unexpected argument " + inQuotes(word);
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        if (auto why = unexpected()) return refuse(*why);
         result.output = app.help();
+        if (result.output.back() != '\n') result.output += '\n';
         return result;
     } catch (const CLI::CallForVersion& e) {
+        if (auto why = unexpected()) return refuse(*why);
         result.output = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        result.exitCode = 2;
-        result.error =
-            std::string("kalvorin: ") + e.what() + "\nRun with --help for more information.\n";
-        return result;
+        return refuse(plainParseError(e, app));
     }
+    if (auto why = unexpected()) return refuse(*why);
+
+    if (windowOption->count()) {
+        if (!parseSize(window, cl.platform.width, cl.platform.height))
+            return refuse("--window takes WxH, for example 720x1280, not " + inQuotes(window));
+        if (const std::string why = checkLogicalScreen(cl.platform.width, cl.platform.height);
+            !why.empty())
+            return refuse("--window " + window + ": " + why);
+    }
+    if (dpiOption->count()) {
+        int value = 0;
+        if (!wholeNumber(dpi, value) || value < kMinDpi || value > kMaxDpi)
+            return refuse("--dpi takes a whole number from " + std::to_string(kMinDpi) + " to " +
+                          std::to_string(kMaxDpi) + ", not " + inQuotes(dpi));
+        cl.platform.dpi = value;
+    }
+    if (screenDpiOption->count()) {
+        double value = 0;
+        if (!finiteNumber(screenDpi, value) || value < kMinScreenDpi || value > kMaxScreenDpi)
+            return refuse("--screen-dpi takes a number from 30 to 2000, not " +
+                          inQuotes(screenDpi));
+        cl.platform.screenDpi = value;
+    }
+    if (seedOption->count() && !wholeNumber(seed, cl.platform.seed))
+        return refuse("--seed takes a whole number from 0 to " +
+                      std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " +
+                      inQuotes(seed));
 
     // Options that do nothing in the mode given are mistakes the player should hear about.
-    auto refuse = [&](const std::string& why) {
-        result.exitCode = 2;
-        result.error = "kalvorin: " + why + "\n";
-        return result;
-    };
-    if (!script.empty()) {
+    if (scriptOption->count()) {
         if (!cl.platform.headless)
             return refuse("--script needs --headless (the window is played with the mouse)");
         if (const std::string why = checkScript(script); !why.empty()) return refuse(why);
@@ -123,7 +198,6 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     }
     if (cl.platform.fullscreen && cl.platform.headless)
         return refuse("--fullscreen needs a window; it does nothing with --headless");
-    if (!window.empty()) parseSize(window, cl.platform.width, cl.platform.height);
     result.run = std::move(cl);
     return result;
 }

@@ -34,7 +34,12 @@ bool socialConfigured(const KalvorinSettings& values) {
 
 std::unique_ptr<rt::Social> chooseSocial(const KalvorinSettings& values, rt::Context& ctx,
                                          std::ostream& diagnostics) {
-    if (!socialConfigured(values)) return std::make_unique<rt::UnsupportedSocial>();
+    if (!socialConfigured(values)) {
+        diagnostics << "kalvorin: sharing is off: no Facebook application id and client token "
+                       "are configured (facebook_app_id, facebook_client_token; see settings.md "
+                       "in the game's documentation)\n";
+        return std::make_unique<rt::UnsupportedSocial>();
+    }
     rt::GraphSocialConfig config;
     config.clientToken = values.facebookClientToken;
     config.graphAddress = values.facebookGraphAddress;

@@ -23,6 +23,7 @@ void readSocialEnvironment(rt::Settings& settings, std::ostream& diagnostics);
 
 bool socialConfigured(const KalvorinSettings& values);
 
-// ctx's services must outlive the component.
+// ctx's services must outlive the component. Without the network configured it says so on
+// diagnostics, once, at start.
 std::unique_ptr<rt::Social> chooseSocial(const KalvorinSettings& values, rt::Context& ctx,
                                          std::ostream& diagnostics);

@@ -103,6 +103,7 @@ void LevelView::preinit() {
     model_.setLevel(*def_, {SCREEN_HALF_WIDTH, SCREEN_HEIGHT, curScaleFactor,
                             sliderMotorForceFor(ctx.device->screenDpi)});
     layScenery();
+    placeBaseBlock();
 }
 
 // The backdrop and the ground tiles depend on nothing but the screen, so they are laid before the
@@ -130,6 +131,21 @@ void LevelView::layScenery() {
     worldUIContainer->addChild(containerbg);
 }
 
+// The golden base block stands on the ground while the view slides in, so the level enters whole.
+// Its body is made at activation with the world; its timeline waits for it too, so the block's
+// animation runs in step with the play as it always has.
+void LevelView::placeBaseBlock() {
+    _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
+    _smallbox10->stop();
+    _smallbox10->id = "baseBlock";
+    _smallbox10->scaleX = _smallbox10->scaleY = curScaleFactor;
+    const rt::Point centre = model_.baseBlockCentreFor(_smallbox10->height());
+    _smallbox10->x = centre.x;
+    _smallbox10->y = centre.y;
+    container10->addChild(_smallbox10);
+    worldUIContainer->addChild(container10);
+}
+
 void LevelView::init() {
     ctx.clock->frame.add(scope, this, &LevelView::update);
 }
@@ -139,7 +155,7 @@ void LevelView::onAddedToStage() {
     model_.setContactListener(contactListener.get());
     worldUIContainer->addChild(container);
     img1->setPicture(level_assets::kLampFail);
-    _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
+    _smallbox10->play(*ctx.clock);
     erfolg();
     model_.startStopwatch();
 
@@ -148,7 +164,6 @@ void LevelView::onAddedToStage() {
     worldUIContainer->addChild(containerbg);
 
     const double s = curScaleFactor;
-    _smallbox10->scaleX = _smallbox10->scaleY = s;
     model_.build(_smallbox10->width(), _smallbox10->height());
 
     if (def_->rotor) {

@@ -62,6 +62,7 @@ class LevelView : public rt::View {
     // ---- Set-up and frame loop ----
     void preinit();
     void layScenery();
+    void placeBaseBlock();
     void onAddedToStage();
     void check();
     void controllHomeButton_creationCompleteHandler();

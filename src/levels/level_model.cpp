@@ -7,8 +7,8 @@
 namespace kalvorin {
 
 namespace {
-constexpr double kStopwatchMs = 1000;
-constexpr double kCountdownMs = 2000;
+// A fall is told at once and reported lost after as long as a win's countdown.
+constexpr double kLossDelayMs = kWinCountdownMs;
 // The physics steps of one display frame: two of 1/30 s, 6 velocity and 2 position iterations.
 constexpr float kStep = 1.0f / 30.0f;
 constexpr int kVelocityIterations = 6;
@@ -17,9 +17,9 @@ constexpr int kStepsPerFrame = 2;
 }  // namespace
 
 LevelModel::LevelModel(rt::Clock& clock)
-    : stoppuhr(clock, kStopwatchMs),
-      successTimer(clock, kCountdownMs),
-      lostTimer(clock, kCountdownMs),
+    : stoppuhr(clock, kStopwatchTickMs),
+      successTimer(clock, kWinCountdownMs),
+      lostTimer(clock, kLossDelayMs),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
     b2BodyDef def;
     def.type = b2_staticBody;

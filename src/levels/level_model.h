@@ -70,6 +70,9 @@ class LevelModel {
     void hangFirstPiece();
     // Where the base block's centre lies, px (exact; its body lies on whole pixels).
     rt::Point baseBlockCentre() const { return baseBlockCentre_; }
+    // Where a base block of that height (px) stands: centred on the screen, on the ground strip.
+    // Known from the layout alone, so its picture can stand there before the world is built.
+    rt::Point baseBlockCentreFor(double height) const;
     // Where level 10's turning bar turns, px.
     rt::Point rotorCentre() const;
 

@@ -72,10 +72,13 @@ void LevelModel::createGroundStrip() {
                            tag("groundStrip"), strip, 1, 1);
 }
 
+rt::Point LevelModel::baseBlockCentreFor(double height) const {
+    return {double(layout_.screenHalfWidth),
+            layout_.screenHeight - kGroundStripHeight - height / 2};
+}
+
 void LevelModel::createBaseBlock(double width, double height) {
-    // Centred on the screen, standing on the ground strip.
-    baseBlockCentre_ = {double(layout_.screenHalfWidth),
-                        layout_.screenHeight - kGroundStripHeight - height / 2};
+    baseBlockCentre_ = baseBlockCentreFor(height);
     // Whole pixels: the body may lie up to a pixel from its picture.
     box10 =
         createStaticBox(static_cast<int>(baseBlockCentre_.x), static_cast<int>(baseBlockCentre_.y),

@@ -40,7 +40,7 @@ int pointsFor(int scoreConstant, int seconds, double random) {
 }
 
 int mostPointsOfWin(const LevelDefinition& def) {
-    return pointsFor(def.scoreConstant, 1, 1.0);
+    return pointsFor(def.scoreConstant, kFewestSecondsOfAWin, 1.0);
 }
 
 std::int64_t mostTotalPoints(std::span<const LevelDefinition> rows) {

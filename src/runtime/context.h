@@ -2,6 +2,9 @@
 // What every view is given: the runtime's services. The application owns them all; they outlive
 // every view.
 
+#include <iosfwd>
+#include <string>
+
 #include "runtime/events.h"
 
 namespace rt {
@@ -30,11 +33,17 @@ struct Context {
     Social* social = nullptr;
     RatingPrompt* rating = nullptr;
     HttpClient* http = nullptr;
+    // Where lines for whoever runs the game go: standard error, unless a test reads them.
+    std::ostream* diagnostics = nullptr;
 
     // The application sent to the background and brought back. Delivered to every registered
     // handler, wherever its view stands on the stack.
     Signal<> appDeactivate;
     Signal<> appActivate;
 };
+
+// One line on the context's diagnostics ("kalvorin: " + line); nothing where it has none. What
+// failed and why, for the operator: never a token, a code or another secret.
+void tellOperator(const Context& ctx, const std::string& line);
 
 }  // namespace rt

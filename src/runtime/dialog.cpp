@@ -66,7 +66,7 @@ Dialog::Dialog(Stage& stage, const std::string& title, const std::string& messag
         auto caption = std::make_shared<Label>(buttons[i]);
         caption->font = FontRole::Display;
         caption->fontSize = 22;
-        caption->color = i == 0 ? 0xffffff : 0x5a2d0c;
+        caption->color = 0x5a2d0c;
         caption->align = TextAlign::Center;
         caption->wrapWidth = textW;
         caption->y = (kButtonH - caption->height()) / 2;

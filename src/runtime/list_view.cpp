@@ -70,7 +70,7 @@ std::shared_ptr<Group> ListView::makeRow(size_t i, const ListItem& item) {
     row->addChild(label);
     auto message = std::make_shared<Label>(item.message);
     message->fontSize = 15;
-    message->color = 0x8A5A2B;
+    message->color = 0x7F5227;
     message->x = label->x;
     message->y = 34;
     message->mouseEnabled = false;

@@ -1,6 +1,7 @@
 #include "runtime/platform.h"
 
 #include <chrono>
+#include <iostream>
 #include <random>
 
 namespace rt {
@@ -40,6 +41,7 @@ Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
     http = std::make_unique<HttpClient>(clock);
     ctx.clock = &clock;
     ctx.http = http.get();
+    ctx.diagnostics = &std::cerr;
     ctx.stage = &stage;
     ctx.device = device.get();
     ctx.sound = sound.get();

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/alsa_diagnostics.h"
 #include "runtime/assets.h"
 #include "runtime/sound_channels.h"
 #include "runtime/warn_once.h"
@@ -239,6 +240,8 @@ std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice,
                                              std::int64_t streamedFromMs) {
     // The mixer is one per process; a second system (tests) plays silently.
     if (!wantDevice || mixerInUse) return makeSilentSoundSystem(clock);
+    // For the whole run: libasound also speaks up later, when a device goes away.
+    static const AlsaDiagnosticsMuted alsaMuted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "kalvorin: no audio device (%s); sound is silent\n", SDL_GetError());
         return makeSilentSoundSystem(clock);

@@ -24,6 +24,7 @@
 #include "server/address_group.h"
 #include "server/connection_slots.h"
 #include "server/descriptor_limit.h"
+#include "server/listen_address.h"
 
 namespace scores {
 
@@ -555,24 +556,14 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::start(const std::string& listen, std::string& error) {
-    const auto colon = listen.rfind(':');
-    if (colon == std::string::npos) {
-        error = "--listen wants ADDR:PORT, got \"" + listen + "\"";
+    std::string why;
+    const auto parsed = parseListenAddress(listen, why);
+    if (!parsed) {
+        error = "the listening address " + why;
         return false;
     }
-    std::string host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    const std::string portText = listen.substr(colon + 1);
+    const tcp::endpoint endpoint = *parsed;
     beast::error_code ec;
-    const auto address = net::ip::make_address(host, ec);
-    char* end = nullptr;
-    const long port = std::strtol(portText.c_str(), &end, 10);
-    if (ec || portText.empty() || *end != '\0' || port < 0 || port > 65535) {
-        error = "--listen wants an IP address and a port, got \"" + listen + "\"";
-        return false;
-    }
-    const tcp::endpoint endpoint(address, std::uint16_t(port));
     auto& acceptor = impl_->acceptor;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);

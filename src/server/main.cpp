@@ -7,16 +7,25 @@
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <string>
 
 #include "server/descriptor_limit.h"
 #include "server/http_server.h"
+#include "server/listen_address.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
 #include "server/token_verifier.h"
+
+#ifndef KALVORIN_VERSION
+#define KALVORIN_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -30,6 +39,43 @@ sigset_t stopSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     return set;
+}
+
+// The counts and times: a whole number from `least` on; else a plain line of what it takes.
+CLI::Validator wholeNumberFrom(int least) {
+    return CLI::Validator(
+        [least](std::string& value) -> std::string {
+            long long n = 0;
+            const char* end = value.data() + value.size();
+            const auto [stop, ec] = std::from_chars(value.data(), end, n);
+            if (ec == std::errc() && stop == end && n >= least &&
+                n <= std::numeric_limits<int>::max())
+                return {};
+            return "takes a whole number from " + std::to_string(least) + " to " +
+                   std::to_string(std::numeric_limits<int>::max()) + ", got \"" + value + "\"";
+        },
+        "", "");
+}
+
+// The rates: a number of zero or more, fractions allowed.
+CLI::Validator rate() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            char* stop = nullptr;
+            const double n = std::strtod(value.c_str(), &stop);
+            if (!value.empty() && *stop == '\0' && std::isfinite(n) && n >= 0) return {};
+            return "takes a number of 0 or more, got \"" + value + "\"";
+        },
+        "", "");
+}
+
+// A mistake on the command line, as one line for the operator's log: exit status 2.
+int refuse(const std::string& why) {
+    std::string line = why;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::cerr << "kalvorin-score-server: " << line << " (--help lists the options)\n";
+    return 2;
 }
 
 }  // namespace
@@ -47,8 +93,15 @@ int main(int argc, char** argv) {
         "added to its query and must answer a JSON object whose \"id\" is the uploaded fbId."};
     // A flag given twice takes its last value, as a wrapper script's override expects.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_version_flag("--version", std::string("kalvorin-score-server ") + KALVORIN_VERSION);
     app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0: one the system chooses)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                std::string why;
+                return scores::parseListenAddress(value, why) ? std::string() : why;
+            },
+            "", ""));
     app.add_option("--db", db, "SQLite file, or postgresql://... for a PostgreSQL database")
         ->capture_default_str();
     app.add_option("--picture-base", pictureBase, "prefix of the players' picture addresses")
@@ -58,43 +111,53 @@ int main(int argc, char** argv) {
     app.add_option("--token-memory", tokenMemorySeconds,
                    "seconds a confirmed token is believed without asking again (0: always ask)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_option("--uploads-per-id", service.uploadsPerIdPerMinute,
                    "stored uploads per id and minute (0: no limit)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(rate());
     app.add_option("--uploads-per-address", service.uploadsPerAddressPerMinute,
                    "uploads per client address and minute (0: no limit)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(rate());
     app.add_option("--trusted-proxy", service.trustedProxy,
                    "address of the proxy in front, whose X-Forwarded-For names the client");
     app.add_option("--db-connections", dbConnections, "PostgreSQL connections kept open")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumberFrom(1));
     app.add_option("--workers", server.workerThreads, "threads that run requests (0: one per core)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_option("--max-connections", server.maxConnections,
                    "open connections at most (0: as many as the descriptor limit allows)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
                    "open connections per IPv4 address or IPv6 /64 (0: a sixteenth of the most)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_option("--drain-ms", server.drainMs,
                    "on SIGTERM, how long requests in flight may take to finish")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_flag("--quiet", quiet, "no line per request on standard error");
-    CLI11_PARSE(app, argc, argv);
-    service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
-
-    if (verifyUrl.rfind("http://", 0) != 0 && verifyUrl.rfind("https://", 0) != 0) {
-        std::cerr << "kalvorin-score-server: --verify-url wants an http:// or https:// address\n";
-        return 2;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << '\n';
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return refuse(e.what());
     }
+    service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
+    // The game's largest friends' list fits; uploads are far smaller.
+    server.maxBodyBytes = scores::largestFriendsRequestBytes();
+
+    if (verifyUrl.rfind("http://", 0) != 0 && verifyUrl.rfind("https://", 0) != 0)
+        return refuse("--verify-url wants an http:// or https:// address");
     // Blocked before any thread starts, so that every thread inherits it and only sigwait sees
     // the signals.
     const sigset_t signals = stopSignals();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <regex>
 
@@ -15,13 +17,23 @@ namespace {
 constexpr long long kSchemaLock = 0x4b616c76;  // any number of our own
 
 // The schema's versions, as in the SQLite store: step N brings version N-1 to N.
-constexpr int kSchemaVersion = 1;
+// Version 2 keeps only what the friends' answer shows. A dropped column's values would stay in
+// the table's rows, so the rows are copied into a table without them and the old table (its
+// files with it) is dropped.
+constexpr int kSchemaVersion = 2;
 constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "CREATE TABLE IF NOT EXISTS players ("
     " fb_id TEXT PRIMARY KEY NOT NULL,"
     " username TEXT NOT NULL, points BIGINT NOT NULL,"
     " email TEXT NOT NULL, locale TEXT NOT NULL, gender TEXT NOT NULL,"
     " updated BIGINT NOT NULL DEFAULT extract(epoch FROM now())::bigint)",
+    "CREATE TABLE players_shown ("
+    " fb_id TEXT PRIMARY KEY NOT NULL, username TEXT NOT NULL, points BIGINT NOT NULL);"
+    "INSERT INTO players_shown (fb_id, username, points)"
+    " SELECT fb_id, username, points FROM players;"
+    "DROP TABLE players;"
+    "ALTER TABLE players_shown RENAME TO players;"
+    "ALTER INDEX players_shown_pkey RENAME TO players_pkey",
 };
 
 constexpr auto kBorrowWait = std::chrono::seconds(5);
@@ -44,8 +56,7 @@ void migrate(pqxx::connection& c) {
 }
 
 Player playerOf(const pqxx::row& row) {
-    return Player{row[0].as<std::string>(), row[1].as<std::string>(), row[3].as<std::string>(),
-                  row[4].as<std::string>(), row[5].as<std::string>(), row[2].as<std::int64_t>()};
+    return Player{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()};
 }
 
 }  // namespace
@@ -82,22 +93,23 @@ PostgresScoreStore::~PostgresScoreStore() = default;
 PostgresScoreStore::Connection PostgresScoreStore::connect() {
     auto link = std::make_unique<Link>(url_);
     pqxx::connection* c = &link->c;
+    // A transaction's uploads travel as one JSON array of {id, name, points}, each id once, and
+    // are written by one statement: it commits by itself, in one round trip.
     c->prepare("upsert",
-               "INSERT INTO players (fb_id, username, points, email, locale, gender)"
-               " VALUES ($1, $2, $3, $4, $5, $6)"
+               "INSERT INTO players (fb_id, username, points)"
+               " SELECT id, name, points"
+               " FROM jsonb_to_recordset($1::jsonb) AS up(id TEXT, name TEXT, points BIGINT)"
+               " ORDER BY id"
                " ON CONFLICT (fb_id) DO UPDATE SET username = excluded.username,"
-               " points = excluded.points, email = excluded.email,"
-               " locale = excluded.locale, gender = excluded.gender,"
-               " updated = extract(epoch FROM now())::bigint");
-    c->prepare("find",
-               "SELECT fb_id, username, points, email, locale, gender FROM players"
-               " WHERE fb_id = $1");
+               " points = GREATEST(players.points, excluded.points)");
+    c->prepare("find", "SELECT fb_id, username, points FROM players WHERE fb_id = $1");
     // The ids travel as one JSON array: any number of them in one parameter.
     // Each id is looked up by the key, whatever the planner would guess of the list's length.
     c->prepare("friends",
-               "SELECT p.fb_id, p.username, p.points, p.email, p.locale, p.gender"
-               " FROM jsonb_array_elements_text($1::jsonb) AS asked(id)"
-               " CROSS JOIN LATERAL (SELECT * FROM players WHERE fb_id = asked.id) AS p");
+               "SELECT p.fb_id, p.username, p.points"
+               " FROM (SELECT DISTINCT id FROM jsonb_array_elements_text($1::jsonb) AS a(id))"
+               " AS asked CROSS JOIN LATERAL"
+               " (SELECT * FROM players WHERE fb_id = asked.id) AS p");
     return link;
 }
 
@@ -157,18 +169,24 @@ void PostgresScoreStore::upload(const Player& p) {
 }
 
 void PostgresScoreStore::commit(const std::vector<Player>& players) {
-    // In the order of the ids, so that two processes writing the same players take their rows'
-    // locks in one order and never wait for each other; one id's uploads keep their own order.
-    std::vector<const Player*> ordered;
-    for (const Player& p : players) ordered.push_back(&p);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Player* a, const Player* b) { return a->id < b->id; });
+    // One row per id, as the uploads one after another would leave it: the latest name and the
+    // highest total. The statement writes the rows in the order of the ids, so that two
+    // processes writing the same players take their rows' locks in one order and never wait for
+    // each other.
+    std::map<std::string, const Player*> latest;
+    std::map<std::string, std::int64_t> highest;
+    for (const Player& p : players) {
+        latest[p.id] = &p;
+        auto [it, first] = highest.emplace(p.id, p.points);
+        if (!first) it->second = std::max(it->second, p.points);
+    }
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& [id, p] : latest)
+        rows.push_back({{"id", id}, {"name", p->username}, {"points", highest[id]}});
+    const std::string text = rows.dump();
     withConnection("upload", [&](pqxx::connection& c) {
-        pqxx::work w(c);
-        for (const Player* p : ordered)
-            w.exec_prepared("upsert", p->id, p->username, p->points, p->email, p->locale,
-                            p->gender);
-        w.commit();
+        pqxx::nontransaction w(c);
+        w.exec_prepared("upsert", text);
         return true;
     });
 }

@@ -32,6 +32,13 @@ std::int64_t mostPointsAPlayerCanHold() {
     return kalvorin::mostTotalPoints(kalvorin::LevelTable::instance().rows());
 }
 
+std::size_t largestFriendsRequestBytes() {
+    const std::string longestId(kLongestFriendIdDigits, '9');
+    std::string ids = longestId;
+    for (std::size_t i = 1; i < kMostFriendIds; ++i) ids += "," + longestId;
+    return rt::percentEncode("fbFacebookIds").size() + 1 + rt::percentEncode(ids).size();
+}
+
 ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::string pictureBase,
                            ServiceLimits limits)
     : store_(store),
@@ -97,7 +104,9 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
         auto it = fields.find(name);
         return it == fields.end() ? std::string() : it->second;
     };
-    Player p{get("fbId"), get("fbUsername"), get("fbEmail"), get("fbLocation"), get("fbGender"), 0};
+    // fbEmail, fbLocation and fbGender are checked as every field is, and dropped: nothing shows
+    // them, so nothing keeps them.
+    Player p{get("fbId"), get("fbUsername"), 0};
     if (p.id.empty()) return bad(400, "fbId is missing");
     if (p.id.find(',') != std::string::npos) return bad(400, "fbId holds a ','");
     const std::string points = get("fbPoints");

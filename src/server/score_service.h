@@ -3,10 +3,12 @@
 //
 //   POST <any prefix>/upload   fields fbId, fbUsername, fbPoints, fbEmail, fbLocation, fbGender,
 //        fbToken (the player's social-network access token)
-//        stores the player's total under the id once the verifier confirms that the token belongs
-//        to that id; answers <upload><ok>1</ok></upload>. No token or someone else's: 403; the
-//        verifier out of reach: 503. A total no player can reach: 422. Too many uploads from one
-//        address, or for one id: 429. Whatever the refusal, nothing is stored.
+//        stores the player's name and total under the id once the verifier confirms that the
+//        token belongs to that id, keeping the id's highest total; answers
+//        <upload><ok>1</ok></upload>. The e-mail, location and gender are accepted and dropped. No
+//        token or someone else's: 403; the verifier out of reach: 503. A total no player can reach:
+//        422. Too many uploads from one address, or for one id: 429. Whatever the refusal, nothing
+//        is stored.
 //   POST <any prefix>/friends  field fbFacebookIds: ids joined by ","
 //        answers <friends><nrRows>N</nrRows><fbuser><username/><picture/><points/></fbuser>...
 //        with one fbuser per known friend, highest points first.
@@ -34,10 +36,17 @@ namespace scores {
 // The largest total a player can hold: what the forty levels give at most.
 std::int64_t mostPointsAPlayerCanHold();
 
+// The longest friends' list the game sends: this many ids of at most this many digits.
+inline constexpr std::size_t kMostFriendIds = 5000;
+inline constexpr std::size_t kLongestFriendIdDigits = 20;
+// The body of the game's largest friends' request, encoded as its client encodes the form: the
+// ids joined by ",", each "," sent as "%2C". Any request body beyond it is refused.
+std::size_t largestFriendsRequestBytes();
+
 struct ServiceLimits {
     std::size_t maxFieldBytes = 256;
     std::size_t maxTokenBytes = 4096;  // access tokens run longer than the other fields
-    std::size_t maxIds = 5000;
+    std::size_t maxIds = kMostFriendIds;
     std::int64_t maxPoints = mostPointsAPlayerCanHold();
     // How long a confirmed token is believed without asking the network again (0: always ask).
     std::chrono::seconds tokenMemory{300};

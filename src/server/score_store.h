@@ -13,8 +13,10 @@
 
 namespace scores {
 
+// What the friends' answer shows of a player, and all that is kept: the id (which also makes the
+// picture's address), the name and the total.
 struct Player {
-    std::string id, username, email, locale, gender;
+    std::string id, username;
     std::int64_t points = 0;
 };
 
@@ -28,7 +30,9 @@ class ScoreStore {
   public:
     virtual ~ScoreStore() = default;
 
-    // Stores the player, replacing what an earlier upload of the same id stored.
+    // Stores the player under the id: the name as uploaded, the total the highest the id has
+    // uploaded (a reinstalled game shares a lower one). One statement, so concurrent uploads of
+    // one id keep the highest whatever their order.
     virtual void upload(const Player& player) = 0;
     // The known players among the ids, highest points first (ties: in the order asked), each once.
     virtual std::vector<Player> friends(const std::vector<std::string>& ids) = 0;

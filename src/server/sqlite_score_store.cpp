@@ -10,28 +10,31 @@ namespace {
 
 // The schema's versions, each step bringing a database from the one before to its own.
 // Version 1 is the first table; a database from before versions were kept holds it already.
-constexpr int kSchemaVersion = 1;
+// Version 2 keeps only what the friends' answer shows: the e-mail, locale, gender and time of the
+// last upload were never shown to anyone, so they go.
+constexpr int kSchemaVersion = 2;
+constexpr int kShownFieldsOnly = 2;
 constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "CREATE TABLE IF NOT EXISTS players ("
     " fb_id TEXT PRIMARY KEY NOT NULL,"
     " username TEXT NOT NULL, points INTEGER NOT NULL,"
     " email TEXT NOT NULL, locale TEXT NOT NULL, gender TEXT NOT NULL,"
     " updated INTEGER NOT NULL DEFAULT (strftime('%s','now')))",
+    "ALTER TABLE players DROP COLUMN email;"
+    "ALTER TABLE players DROP COLUMN locale;"
+    "ALTER TABLE players DROP COLUMN gender;"
+    "ALTER TABLE players DROP COLUMN updated",
 };
 
 constexpr const char* kUpsert =
-    "INSERT INTO players (fb_id, username, points, email, locale, gender)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+    "INSERT INTO players (fb_id, username, points) VALUES (?1, ?2, ?3)"
     " ON CONFLICT(fb_id) DO UPDATE SET username = excluded.username,"
-    " points = excluded.points, email = excluded.email,"
-    " locale = excluded.locale, gender = excluded.gender,"
-    " updated = strftime('%s','now')";
-constexpr const char* kFind =
-    "SELECT fb_id, username, points, email, locale, gender FROM players WHERE fb_id = ?1";
+    " points = max(players.points, excluded.points)";
+constexpr const char* kFind = "SELECT fb_id, username, points FROM players WHERE fb_id = ?1";
 // The ids travel as one JSON array, each once: any number of them in one statement, each looked
 // up by the key.
 constexpr const char* kFriends =
-    "SELECT fb_id, username, points, email, locale, gender"
+    "SELECT fb_id, username, points"
     " FROM json_each(?1) AS asked JOIN players ON players.fb_id = asked.value";
 
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
@@ -44,8 +47,7 @@ std::string column(sqlite3_stmt* s, int i) {
 }
 
 Player playerOf(sqlite3_stmt* s) {
-    return Player{column(s, 0), column(s, 1), column(s, 3),
-                  column(s, 4), column(s, 5), sqlite3_column_int64(s, 2)};
+    return Player{column(s, 0), column(s, 1), sqlite3_column_int64(s, 2)};
 }
 
 void exec(sqlite3* db, const std::string& sql, const std::string& what) {
@@ -68,7 +70,8 @@ int userVersion(sqlite3* db) {
     return version;
 }
 
-void migrate(sqlite3* db) {
+// Brings the schema up to date; returns the version the database had.
+int migrate(sqlite3* db) {
     exec(db, "BEGIN IMMEDIATE", "schema");
     try {
         const int version = userVersion(db);
@@ -80,6 +83,7 @@ void migrate(sqlite3* db) {
             exec(db, kSchemaSteps[step], "schema step " + std::to_string(step + 1));
         exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion), "schema");
         exec(db, "COMMIT", "schema");
+        return version;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -102,6 +106,13 @@ class Step {
     sqlite3_stmt* s_;
 };
 
+// Dropped columns leave their bytes in free pages and in the log: rewriting the file and emptying
+// the log makes the dropped values gone rather than merely unlisted.
+void scrubDroppedValues(sqlite3* db) {
+    exec(db, "VACUUM", "scrubbing the dropped columns");
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", "scrubbing the dropped columns");
+}
+
 }  // namespace
 
 // One open connection with its statements prepared.
@@ -116,7 +127,7 @@ class SqliteScoreStore::Connection {
             sqlite3_busy_timeout(db, 2000);
             if (first) {
                 exec(db, "PRAGMA journal_mode = WAL", "journal");
-                migrate(db);
+                if (migrate(db) < kShownFieldsOnly) scrubDroppedValues(db);
             }
             // An upload is answered once its commit is on disk: the WAL is synced at each one.
             exec(db, "PRAGMA synchronous = FULL", "synchronous");
@@ -232,9 +243,6 @@ void SqliteScoreStore::commit(const std::vector<Player>& players) {
             bindText(c.upsert, 1, p.id);
             bindText(c.upsert, 2, p.username);
             sqlite3_bind_int64(c.upsert, 3, p.points);
-            bindText(c.upsert, 4, p.email);
-            bindText(c.upsert, 5, p.locale);
-            bindText(c.upsert, 6, p.gender);
             if (sqlite3_step(c.upsert) != SQLITE_DONE)
                 throw StoreUnavailable(std::string("upload: ") + sqlite3_errmsg(c.db));
         }

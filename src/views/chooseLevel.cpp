@@ -11,6 +11,7 @@
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
 #include "runtime/stage.h"
+#include "runtime/store/readings.h"
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
@@ -100,6 +101,9 @@ void chooseLevel::layout() {
     // The picture's clear middle is centred on its point (100, 38).
     pointsLbl->y = pointsFB->y + 38 - 0.65 * pointsLbl->fontSize;
     pointsLbl->mouseEnabled = false;
+    // The grid slides in showing the total it will show; the activation writes the levels'
+    // missing points and sets the text again, as it does on every activation.
+    pointsLbl->text = rt::numberText(totals::sumLevelPoints(*ctx.store));
     vgroup1->addChild(pointsLbl);
 
     // Five tiles to a row, centred, between the points button and the banner.

@@ -41,8 +41,10 @@ fbHighscore::fbHighscore(rt::Context& c)
     layout();
     creationComplete.add(scope, this, &fbHighscore::setTrophies);
     requestTimer.tick.add(scope, this, &fbHighscore::prevent);
-    // A failed request is not listened for: the screen stays without rows and own entry.
+    // A failed request changes nothing on the screen, which stays without rows and own entry;
+    // only the operator hears of it.
     srvSendFriendsIds.result.add(scope, this, &fbHighscore::srvSendFriendsIds_resultHandler);
+    srvSendFriendsIds.fault.add(scope, this, &fbHighscore::onFriendsRequestFault);
     zurueck->click.add(scope, this, &fbHighscore::backView);
     backKeyPressed.add(scope, this, &fbHighscore::view1_backKeyPressedHandler);
     shareBtn->click.add(scope, this, &fbHighscore::share_clickHandler);
@@ -109,6 +111,10 @@ void fbHighscore::prevent() {
     srvSendFriendsIds.send({{"fbFacebookIds", fbFacebookIds}});
 }
 
+void fbHighscore::onFriendsRequestFault(const std::string& why) {
+    rt::tellOperator(ctx, "the friends' scores could not be fetched (" + why + ")");
+}
+
 void fbHighscore::srvSendFriendsIds_resultHandler(const pugi::xml_node& answer) {
     if (share::socialSupported(ctx)) {
         ctx.social->requestResponse.add(scope, this, &fbHighscore::getMe);
@@ -136,8 +142,8 @@ std::shared_ptr<rt::Label> fbHighscore::addCentredLabel(const std::string& t, do
     label->id = id;
     label->fontSize = 20;
     label->bold = true;
-    label->color = 0xFFF4DE;
-    label->outline = true;
+    // Dark brown like the list's names: the light art behind would swallow a pale text.
+    label->color = 0x5A3A1A;
     label->align = rt::TextAlign::Center;
     if (width > 0) {
         label->wrapWidth = width;

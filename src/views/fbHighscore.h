@@ -63,6 +63,7 @@ class fbHighscore : public rt::View {
   private:
     void layout();
     void leaveForGrid();
+    void onFriendsRequestFault(const std::string& why);
     std::vector<std::string> friendIds() const;
     std::shared_ptr<rt::Label> addCentredLabel(const std::string& text, double centreX, double y,
                                                double width, const char* id);

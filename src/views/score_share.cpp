@@ -7,6 +7,7 @@ ScoreShare::ScoreShare(rt::Context& ctx, std::function<std::string()> points)
       ctx_(ctx),
       points_(std::move(points)) {
     srvSendFBData.result.add(scope_, this, &ScoreShare::onUploadAnswer);
+    srvSendFBData.fault.add(scope_, this, &ScoreShare::onUploadFault);
 }
 
 ScoreShare::~ScoreShare() = default;
@@ -54,5 +55,13 @@ void ScoreShare::onEnded() {
 }
 
 void ScoreShare::onUploadAnswer(const pugi::xml_node& answer) {
-    if (scoreServer::isUploadAcknowledged(answer)) acknowledged.emit();
+    if (scoreServer::isUploadAcknowledged(answer))
+        acknowledged.emit();
+    else
+        rt::tellOperator(ctx_, "the score server did not acknowledge the upload");
+}
+
+// The screens go on as if nothing had been sent; only the operator hears of it.
+void ScoreShare::onUploadFault(const std::string& why) {
+    rt::tellOperator(ctx_, "the score upload failed (" + why + ")");
 }

@@ -48,6 +48,7 @@ class ScoreShare {
     void onLoggedIn();
     void onEnded();
     void onUploadAnswer(const pugi::xml_node& answer);
+    void onUploadFault(const std::string& why);
 
     rt::Context& ctx_;
     std::function<std::string()> points_;

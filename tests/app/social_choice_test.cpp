@@ -13,6 +13,10 @@
 
 namespace {
 
+constexpr const char* kSharingOff =
+    "kalvorin: sharing is off: no Facebook application id and client token are configured "
+    "(facebook_app_id, facebook_client_token; see settings.md in the game's documentation)\n";
+
 struct Env {
     Env(const char* name, const char* value) : name(name) {
         value ? setenv(name, value, 1) : unsetenv(name);
@@ -52,8 +56,12 @@ TEST(SocialChoice, TheNetworkNeedsBothAnAppIdAndAClientTokenFromTheFileOrTheEnvi
         rt::PlatformOptions o;
         o.headless = true;
         rt::Platform platform(o);
+        const std::string before = messages.str();
         const auto social = chooseSocial(values, platform.ctx, messages);
         EXPECT_EQ(social->isSupported(), c.supported);
+        // Without the network the operator is told so, in one line.
+        const std::string told = messages.str().substr(before.size());
+        EXPECT_EQ(told, c.supported ? "" : kSharingOff);
     }
 }
 

@@ -1,8 +1,9 @@
 // The social road end to end: the game's executable driven through its headless runner and the
 // score server's executable, both against the network played on loopback. A player logs in by
 // the device code, the total is stored under the id the network vouches for, the friends' screen
-// shows the server's rows; later runs find the login kept, lose it when it has expired, cancel a
-// login and have an upload refused.
+// shows the server's rows; later runs find the login kept, lose it at start when the network has
+// revoked it (the first tap then asks to log in), cancel a login and have an upload refused. Each
+// failure is one line on the game's standard error, and no token is ever there.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,6 +130,27 @@ class SocialRoad : public ::testing::Test {
         return dir / "state" / "kalvorin" / "facebook-login.json";
     }
     std::string storedFor(const std::string& id) { return server->friends(id); }
+    // The game's standard error since the last look, every run's appended to the one before.
+    std::string newLog() {
+        const std::string all = readFile(dir / "game.log");
+        const std::string fresh = all.substr(std::min(logSeen, all.size()));
+        logSeen = all.size();
+        return fresh;
+    }
+    // The run's standard error holds no token and, among its social lines, only `expected`.
+    void expectLogged(const std::vector<std::string>& expected) {
+        const std::string log = newLog();
+        EXPECT_EQ(log.find("tok-"), std::string::npos) << log;
+        std::vector<std::string> social;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Facebook") != std::string::npos ||
+                line.find("score") != std::string::npos ||
+                line.find("sharing") != std::string::npos)
+                social.push_back(line);
+        EXPECT_EQ(social, expected) << log;
+    }
+    size_t logSeen = 0;
     // How often the score server has asked the network whose a token is.
     size_t verifications() {
         const auto targets = network.targets();
@@ -200,7 +222,7 @@ TEST_F(SocialRoad, LoginUploadFriendsShareAndTheRunsAfter) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string saved = readFile(tokenFile());
     const std::string token = saved.substr(saved.find("tok-42-"), 8);
-    EXPECT_EQ(readFile(dir / "game.log").find(token), std::string::npos);
+    expectLogged({});
     EXPECT_EQ(readFile(dir / "server.log").find(token), std::string::npos);
     EXPECT_EQ(readFile(dir / "server.out").find(token), std::string::npos);
 
@@ -215,17 +237,25 @@ TEST_F(SocialRoad, LoginUploadFriendsShareAndTheRunsAfter) {
         EXPECT_EQ(network.polls(), 2) << "no second login";
         EXPECT_NE(storedFor("42").find("<points>80</points>"), std::string::npos);
     }
+    expectLogged({});
     {
         SCOPED_TRACE("third run: the network no longer takes the token");
         network.revokeAll();
         GameRun run(dir);
-        ASSERT_NO_FATAL_FAILURE(run.intoTheGrid());
-        run.ask("tap pointsFB");
-        ASSERT_TRUE(run.until([&] { return !run.social()["loggedIn"].boolean(); }));
-        run.ask("wait 500");
-        EXPECT_EQ(run.topView(), "chooseLevel");
+        // Found out at start, before any tap: the first tap asks to log in.
+        ASSERT_TRUE(run.until([&] { return !run.social()["checkingLogin"].boolean(); }));
+        EXPECT_FALSE(run.social()["loggedIn"].boolean());
         EXPECT_FALSE(std::filesystem::exists(tokenFile()));
+        ASSERT_NO_FATAL_FAILURE(run.intoTheGrid());
+        const Json login = run.tapPointsUntilTheDialog();
+        EXPECT_EQ(login["code"].str(), FakeNetwork::kUserCode);
+        run.ask("tap loginButton1");
+        ASSERT_TRUE(run.until([&] { return run.social()["login"].isNull(); }));
     }
+    expectLogged(
+        {"kalvorin: Facebook no longer accepts the saved login; it is dropped, and the "
+         "next share asks to log in again",
+         "kalvorin: the Facebook login was cancelled by the player"});
     {
         SCOPED_TRACE("fourth run: a cancelled login");
         network.script({Poll::Approve});
@@ -246,6 +276,7 @@ TEST_F(SocialRoad, LoginUploadFriendsShareAndTheRunsAfter) {
         EXPECT_EQ(run.topView(), "chooseLevel");
         EXPECT_EQ(network.polls(), 2);
     }
+    expectLogged({"kalvorin: the Facebook login was cancelled by the player"});
     {
         SCOPED_TRACE("fifth run: a session that is someone else's has its upload refused");
         setPoints(90);
@@ -264,6 +295,24 @@ TEST_F(SocialRoad, LoginUploadFriendsShareAndTheRunsAfter) {
         EXPECT_EQ(run.topView(), "chooseLevel");
         EXPECT_NE(storedFor("42").find("<points>80</points>"), std::string::npos);
     }
+    expectLogged({"kalvorin: the score upload failed (HTTP status 403)"});
+}
+
+// Without the network's identifiers the game runs as on a device without it, and says so once.
+TEST(SocialRoadOff, AStartWithoutTheNetworkConfiguredSaysSharingIsOff) {
+    ScratchDir dir;
+    ChildProcess game({KALVORIN_BINARY, "--headless", "--store", (dir / "progress.db").string()},
+                      {{"HOME", dir.path().string()}}, dir / "game.log");
+    EXPECT_NE(game.ask("frames 2").find("\"ok\""), std::string::npos);
+    game.ask("quit");
+    game.stop();
+    const std::string log = readFile(dir / "game.log");
+    const std::string line =
+        "kalvorin: sharing is off: no Facebook application id and client token are configured "
+        "(facebook_app_id, facebook_client_token; see settings.md in the game's documentation)\n";
+    const auto at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("sharing", at + line.size()), std::string::npos) << "told twice: " << log;
 }
 
 }  // namespace

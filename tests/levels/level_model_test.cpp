@@ -111,6 +111,19 @@ TEST(LevelModel, ACompleteTowerIsWonAfterTheCountdownWithTheStopwatchsTimeAndThe
     EXPECT_EQ(run.losses, 0);
 }
 
+// The most points a win can give (and so the score server's cap) assume this least time.
+TEST(LevelModel, TheFastestWinShowsTheCountdownsSecondsAndNoMorePointsThanTheMost) {
+    ModelFixture run(1);
+    run.frames(1);
+    run.dropAndPark();
+    run.frames(1);
+    ASSERT_TRUE(run.model.successTimer.running());
+    run.clock.advanceMs(kalvorin::kWinCountdownMs);
+    ASSERT_EQ(run.wins.size(), 1u);
+    EXPECT_EQ(run.wins.front().seconds, kalvorin::kFewestSecondsOfAWin);
+    EXPECT_LE(run.wins.front().points, kalvorin::mostPointsOfWin(run.def));
+}
+
 TEST(LevelModel, AFallIsToldAtOnceCancelsTheCountdownAndIsReportedLostAfterTheLossDelay) {
     ModelFixture run(2);
     int falls = 0;

@@ -69,14 +69,16 @@ TEST(MostPoints, BoundEveryWinAndSumOverTheLevels) {
     std::int64_t total = 0;
     for (const LevelDefinition& def : LevelTable::instance().rows()) {
         const int most = mostPointsOfWin(def);
-        for (int seconds = 0; seconds <= 300; ++seconds)
+        EXPECT_EQ(most, (def.scoreConstant + 1) / 2 + 10) << "level " << def.levelNumber;
+        for (int seconds = kFewestSecondsOfAWin; seconds <= 300; ++seconds)
             for (double random : {0.0, 0.5, 0.999, 1.0})
                 ASSERT_LE(pointsFor(def.scoreConstant, seconds, random), most)
                     << "level " << def.levelNumber << ", " << seconds << " s";
         total += most;
     }
     EXPECT_EQ(mostTotalPoints(LevelTable::instance().rows()), total);
-    EXPECT_EQ(mostPointsOfWin(level(1)), 2510);
+    EXPECT_EQ(total, 343'850);
+    EXPECT_EQ(mostPointsOfWin(level(1)), 1260);
 }
 
 TEST(StarsFor, NeedPointsStrictlyAboveEachThreshold) {

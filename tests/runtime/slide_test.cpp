@@ -3,6 +3,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "runtime/pixels.h"
 #include "runtime/platform.h"
 #include "runtime/scratch_dir.h"
@@ -158,6 +161,84 @@ TEST(Slide, ALevelSlidesInWithItsScenery) {
         blackColumns += black;
     }
     EXPECT_EQ(blackColumns, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A control of the runner's state by its id.
+Json controlOf(const Json& state, const std::string& id) {
+    for (const Json& c : state["controls"].arr())
+        if (c["id"].str() == id) return c;
+    throw std::runtime_error("no control " + id);
+}
+
+void waitForSlide(Game& g) {
+    int frames = 0;
+    while (!g.platform->views->inTransition() && frames++ < 300) g.frames(1);
+    ASSERT_TRUE(g.platform->views->inTransition());
+}
+
+// The grid slides in with its total and a level with its golden base block standing on the
+// ground, while the level's world and stopwatch still wait for the slide's end.
+TEST(Slide, TheGridsTotalAndTheBaseBlockComeWithTheSlide) {
+    ScratchDir dir;
+    Game g;
+    g.frames(40);
+    g.store->set("punkteFuerLevel1", 120.0);
+    g.store->set("punkteFuerLevel2", 35.0);
+    g.ok("tap myImage");
+    waitForSlide(g);
+    g.waitMs(100);
+    const Json gridMid = g.state();
+    ASSERT_TRUE(gridMid["transition"].boolean());
+    EXPECT_EQ(gridMid["grid"]["total"].str(), "155");
+    EXPECT_GT(controlOf(gridMid, "pointsLbl")["w"].num(), 20);
+    g.waitMs(500);
+
+    g.ok("tap lvl1");
+    waitForSlide(g);
+    g.waitMs(150);
+    const Json mid = g.state();
+    ASSERT_TRUE(mid["transition"].boolean());
+    EXPECT_EQ(mid["level"]["stopwatch"].num(), 0);
+    auto hasBaseBlockBody = [](const Json& state) {
+        for (const Json& b : state["level"]["bodies"].arr())
+            if (b["kind"].str() == "baseBlock") return true;
+        return false;
+    };
+    EXPECT_FALSE(hasBaseBlockBody(mid));
+    const Json blockMid = controlOf(mid, "baseBlock");
+    EXPECT_TRUE(blockMid["visible"].boolean());
+    const double slidOffset = g.platform->views->activeView()->x;
+    EXPECT_GT(slidOffset, 20);
+    g.ok("snapshot " + (dir / "mid.png").string());
+
+    // The golden block, not the black backdrop, fills its box on the screen mid-slide.
+    const Png png((dir / "mid.png").string());
+    int golden = 0, sampled = 0;
+    for (int y = int(blockMid["y"].num()) + 5; y < blockMid["y"].num() + blockMid["h"].num() - 5;
+         y += 3)
+        for (int x = int(blockMid["x"].num()) + 5;
+             x < std::min<double>(png.width(), blockMid["x"].num() + blockMid["w"].num() - 5);
+             x += 3) {
+            const std::uint32_t p = png.at(x, y);
+            ++sampled;
+            golden += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 90 && (p & 0xFF) < 120;
+        }
+    ASSERT_GT(sampled, 50);
+    EXPECT_GT(golden, sampled / 3);
+
+    // Once the slide has ended the block stands where it stood, the slide's offset aside.
+    g.waitMs(500);
+    const Json settled = g.state();
+    ASSERT_FALSE(settled["transition"].boolean());
+    const Json block = controlOf(settled, "baseBlock");
+    EXPECT_NEAR(block["x"].num() + slidOffset, blockMid["x"].num(), 0.5);
+    EXPECT_DOUBLE_EQ(block["y"].num(), blockMid["y"].num());
+    EXPECT_DOUBLE_EQ(block["h"].num(), blockMid["h"].num());
+    EXPECT_TRUE(hasBaseBlockBody(settled));
 }
 
 }  // namespace

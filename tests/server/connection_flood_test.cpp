@@ -68,10 +68,16 @@ TEST(ConnectionFlood, OneAddressHoldingAllTheSocketsItCanLeavesAnotherServed) {
         flood.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
         flood.back()->send(stalled);
     }
-    // Past its share the flooding host is told so, in an answer, not with a reset.
-    RawConnection more(port, "127.0.0.2");
-    more.send(formPost("/k/friends", "fbFacebookIds=1"));
-    const std::string refusal = more.readResponse(3000);
+    // Past its share the flooding host is told so, in an answer, not with a reset. Until the
+    // server has read a stalled socket's bytes that socket looks idle and may give its slot up to
+    // the newcomer; on a busy machine that takes a moment, so the newcomer tries a few times.
+    std::string refusal;
+    for (int attempt = 0; attempt < 20 && statusOf(refusal) != 503; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RawConnection more(port, "127.0.0.2");
+        more.send(formPost("/k/friends", "fbFacebookIds=1"));
+        refusal = more.readResponse(3000);
+    }
     EXPECT_EQ(statusOf(refusal), 503) << refusal;
     EXPECT_NE(refusal.find("Retry-After"), std::string::npos);
 

@@ -75,7 +75,7 @@ TEST_P(ScoreServiceOn, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst)
     LocalScoreServer& s = *server;
     // Names that look like SQL or markup are data, stored and answered as they came.
     const std::string sqlName = "Robert'); DROP TABLE players;--";
-    const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b>";
+    const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b> \\\" \\u0041 Zoë 🎲";
     for (const auto& f : {player("1", sqlName, "40", s.network.tokenFor("1")),
                           player("2", markup, "75", s.network.tokenFor("2")),
                           player("3", "C", "5", s.network.tokenFor("3"))})
@@ -99,12 +99,35 @@ TEST_P(ScoreServiceOn, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst)
     EXPECT_EQ(r[1].username, sqlName);
     EXPECT_EQ(r[2].username, "C");
 
-    // A second upload of an id replaces its total; the table is still there.
+    // A second upload of an id raises its total; the table is still there.
     ASSERT_EQ(
         s.service.handle(post("/k/upload", form(player("3", "C", "90", "token-of-3")))).status,
         200);
     EXPECT_EQ(rows(s.friends("1,2,3"))[0].points, "90");
     EXPECT_EQ(s.store.find("1")->username, sqlName);
+}
+
+// A player who reinstalls shares a lower total: the highest stays, the latest name shows.
+TEST_P(ScoreServiceOn, EachIdKeepsItsHighestTotalAndItsLatestName) {
+    LocalScoreServer& s = *server;
+    const std::string token = s.network.tokenFor("1");
+    ASSERT_EQ(s.service.handle(post("/k/upload", form(player("1", "Ann", "367", token)))).status,
+              200);
+    ASSERT_EQ(s.service.handle(post("/k/upload", form(player("1", "Ann B.", "72", token)))).status,
+              200);
+    auto r = rows(s.friends("1"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].username, "Ann B.");
+    EXPECT_EQ(r[0].points, "367");
+
+    // Uploads of one id at the same time, in any order: none of them lowers another's total.
+    std::vector<std::thread> sharers;
+    for (int t = 0; t < 8; ++t)
+        sharers.emplace_back([&s, t] {
+            for (int i = 0; i < 25; ++i) s.store.upload({"2", "Bo", (i * 8 + t) * 37 % 200});
+        });
+    for (std::thread& t : sharers) t.join();
+    EXPECT_EQ(s.store.find("2")->points, 199);
 }
 
 TEST_P(ScoreServiceOn, MalformedRequestsAreTurnedAwayAndChangeNothing) {
@@ -113,7 +136,9 @@ TEST_P(ScoreServiceOn, MalformedRequestsAreTurnedAwayAndChangeNothing) {
     auto player = [&](const std::string& id, const std::string& name, const std::string& points) {
         return ::player(id, name, points, s.network.tokenFor(id));
     };
+    // Every level won at the least time a win can show (its countdown), with the top random part.
     const std::int64_t most = scores::mostPointsAPlayerCanHold();
+    ASSERT_EQ(most, 343'850);
     struct Case {
         HttpRequestIn request;
         int status;
@@ -131,6 +156,7 @@ TEST_P(ScoreServiceOn, MalformedRequestsAreTurnedAwayAndChangeNothing) {
         {post("/k/upload", form(player("1", "A", "1000000000000"))), 422},
         {post("/k/upload", form(player("1", "A", "99999999999999999999999"))), 422},
         {post("/k/upload", form(player("1", "A", std::to_string(most + 1)))), 422},
+        {post("/k/upload", form(player("1", "A", "687300"))), 422},  // every level in 1 s
         {post("/k/upload", form(player("1", std::string(300, 'x'), "5"))), 400},
         {post("/k/upload", form(player("1", "Ann\xff", "5"))), 400},          // not UTF-8
         {post("/k/upload", form(player("1", "Ann\xc0\xaf", "5"))), 400},      // overlong '/'
@@ -248,8 +274,8 @@ TEST(XmlEscape, LeavesNoMarkupAndNoCharacterXmlCannotHold) {
 // answer for everyone who lists that id.
 TEST(ScoreService, FriendsAnswerIsWellFormedWhateverWasStored) {
     LocalScoreServer s;
-    s.store.upload({"1", "Bad\xff\xfe\x01<b>", "", "", "", 5});
-    s.store.upload({"2", "Good", "", "", "", 7});
+    s.store.upload({"1", "Bad\xff\xfe\x01<b>", 5});
+    s.store.upload({"2", "Good", 7});
     const auto answer = s.service.handle(post("/k/friends", "fbFacebookIds=1,2"));
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(answer.body.c_str())) << answer.body;

@@ -1,17 +1,24 @@
-// The built server program: its start-up errors, its stop on SIGTERM, and two processes that
-// share one PostgreSQL database as they would behind one proxy.
+// The built server program: its command line and start-up errors, its stop on SIGTERM, what it
+// takes and keeps as the game sends it, and two processes that share one PostgreSQL database as
+// they would behind one proxy.
 
 #include "support/server_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <pugixml.hpp>
 #include <thread>
 
+#include "app/command_line.h"
 #include "runtime/http/http_client.h"
+#include "server/score_service.h"
 #include "server/sqlite_score_store.h"
 #include "support/fake_verifier.h"
 #include "support/raw_http.h"
@@ -57,8 +64,6 @@ TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
         {{"--db", "/nonexistent/dir/scores.db"}, "cannot open /nonexistent/dir/scores.db"},
         {{"--db", "postgresql://kalvorin:sekret@127.0.0.1:1/scores"},
          "cannot open postgresql://kalvorin:***@127.0.0.1:1/scores"},
-        {{"--listen", "127.0.0.1"}, "--listen wants ADDR:PORT"},
-        {{"--verify-url", "file:///etc/passwd"}, "--verify-url wants an http://"},
     };
     for (const Case& c : cases) {
         // A case's own flags come last and win; the database is never a file left behind.
@@ -70,6 +75,46 @@ TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
         EXPECT_NE(server.errors().find(c.says), std::string::npos) << server.errors();
         EXPECT_EQ(server.errors().find("sekret"), std::string::npos);
     }
+}
+
+// An operator's typing mistake: status 2 and one line that names it, before anything starts.
+TEST(ServerProcess, CommandLineMistakesExitTwoWithOneLineAndVersionIsTheGames) {
+    struct Case {
+        std::vector<std::string> flags;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--workers", "-2"}, "--workers: takes a whole number from 0"},
+        {{"--db-connections", "0"}, "--db-connections: takes a whole number from 1"},
+        {{"--uploads-per-id", "many"}, "--uploads-per-id: takes a number of 0 or more"},
+        {{"--token-memory", "-1"}, "--token-memory: takes a whole number from 0"},
+        {{"--drain-ms", "1.5"}, "--drain-ms: takes a whole number from 0"},
+        {{"--db-connections"}, "--db-connections"},
+        {{"--listen", "127.0.0.1"}, "--listen: takes ADDR:PORT"},
+        {{"--listen", "localhost:80"}, "--listen: takes an IP address and a port"},
+        {{"--listen", "127.0.0.1:65536"}, "--listen: takes an IP address and a port"},
+        {{"--verify-url", "file:///etc/passwd"}, "--verify-url wants an http://"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> flags = {"--listen", "127.0.0.1:0", "--db", ":memory:"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        ServerProcess server(flags);
+        EXPECT_EQ(server.port(), 0) << c.says;
+        EXPECT_EQ(server.exitStatus(), 2) << c.says;
+        const std::string said = server.errors();
+        EXPECT_EQ(said.rfind("kalvorin-score-server: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+
+    const char* gameArgs[] = {"kalvorin", "--version"};
+    const std::string game = parseCommandLine(2, gameArgs).output;
+    ASSERT_EQ(game.rfind("kalvorin ", 0), 0u) << game;
+    ServerProcess version({"--version"});
+    EXPECT_EQ(version.exitStatus(), 0);
+    EXPECT_EQ(version.firstLine(), "kalvorin-score-server " + game.substr(9));
+    EXPECT_EQ(version.errors(), "");
 }
 
 TEST(ServerProcess, SigtermLetsTheUploadInFlightFinishThenExits) {
@@ -93,6 +138,96 @@ TEST(ServerProcess, SigtermLetsTheUploadInFlightFinishThenExits) {
     scores::SqliteScoreStore store(db);
     EXPECT_EQ(store.find("5")->points, 300);
     std::filesystem::remove_all(dir);
+}
+
+// The server as the game meets it, on either store.
+class ServerProcessOn : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            SKIP_WITHOUT_POSTGRES();
+            schema.emplace();
+            db = schema->url();
+        } else {
+            dir = freshDirectory();
+            db = dir / "scores.db";
+        }
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    std::optional<TestSchema> schema;
+    std::filesystem::path dir;
+    std::string db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerProcessOn, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ServerProcessOn, KeepsTheHighestTotalUpToTheCapAndAnswersTheLargestFriendsList) {
+    FakeVerifier network;
+    ServerProcess server(
+        {"--listen", "127.0.0.1:0", "--db", db, "--verify-url", network.url(), "--quiet"});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    const std::uint16_t port = std::uint16_t(server.port());
+    auto upload = [&](const std::string& id, std::int64_t points, const std::string& name) {
+        RawConnection c{port};
+        c.send(
+            formPost("/k/upload", rt::HttpClient::encodeForm({{"fbId", id},
+                                                              {"fbUsername", name},
+                                                              {"fbPoints", std::to_string(points)},
+                                                              {"fbEmail", "ann@mail.test"},
+                                                              {"fbLocation", "xx_Annland"},
+                                                              {"fbGender", "gender-of-ann"},
+                                                              {"fbToken", network.tokenFor(id)}})));
+        return statusOf(c.readResponse());
+    };
+    const std::int64_t cap = scores::mostPointsAPlayerCanHold();
+    const std::string longestId(scores::kLongestFriendIdDigits, '7');
+    EXPECT_EQ(upload(longestId, cap + 1, "Ann"), 422);
+    EXPECT_EQ(upload(longestId, cap, "Ann"), 200);
+    EXPECT_EQ(upload(longestId, 72, "Ann B."), 200);  // reinstalled, shared again
+
+    // The game's largest list, its ids as long as they come, ours among them.
+    std::vector<std::string> ids;
+    for (std::size_t i = 1; i < scores::kMostFriendIds; ++i)
+        ids.push_back(std::to_string(10'000'000'000'000'000'000ULL + i));
+    ids.insert(ids.begin() + 2500, longestId);
+    std::string joined;
+    for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    const std::string largest = rt::HttpClient::encodeForm({{"fbFacebookIds", joined}});
+    ASSERT_EQ(largest.size(), scores::largestFriendsRequestBytes());
+    RawConnection c{port};
+    c.send(formPost("/k/friends", largest));
+    const std::string answer = c.readResponse();
+    ASSERT_EQ(statusOf(answer), 200) << answer.substr(0, 200);
+    pugi::xml_document doc;
+    doc.load_string(body(answer).c_str());
+    const pugi::xml_node row = doc.document_element().child("fbuser");
+    EXPECT_STREQ(row.child("username").text().as_string(), "Ann B.");
+    EXPECT_EQ(row.child("points").text().as_llong(), cap);
+
+    // One byte more is refused on its length alone, before any of it is read.
+    RawConnection over{port};
+    over.send(
+        "POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(largest.size() + 1) + "\r\n\r\n");
+    EXPECT_EQ(statusOf(over.readResponse()), 413);
+
+    server.signal(SIGTERM);
+    ASSERT_EQ(server.exitStatus(), 0) << server.errors();
+    if (GetParam() == "sqlite") {
+        // The fields nobody is shown were accepted and dropped: not a byte of them is kept.
+        std::string kept;
+        for (const std::string& file : {db, db + "-wal"}) {
+            std::ifstream in(file, std::ios::binary);
+            kept.append(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_NE(kept.find("Ann B."), std::string::npos);
+        for (const char* dropped : {"ann@mail.test", "xx_Annland", "gender-of-ann"})
+            EXPECT_EQ(kept.find(dropped), std::string::npos) << dropped;
+    }
 }
 
 TEST(ServerProcess, TwoProcessesOnOnePostgresSeeEachOthersUploads) {

@@ -28,7 +28,7 @@ class FakeNetwork {
     };
     // What the login-status endpoint answers, one poll after the other; when the script has
     // run out it keeps saying "pending".
-    enum class Poll { Pending, SlowDown, Approve, Expired, Refused, Garbage };
+    enum class Poll { Pending, SlowDown, Approve, Expired, Refused, Garbage, Unavailable };
 
     FakeNetwork() {
         server_.Post("/v1/device/login", [this](const auto& q, auto& a) { deviceLogin(q, a); });
@@ -87,13 +87,15 @@ class FakeNetwork {
         std::lock_guard lock(mutex_);
         pageSize_ = n;
     }
-    void setExpiresIn(int s) {
+    void setExpiresIn(int s) { setExpiresIn(std::to_string(s)); }
+    // The device code's and the token's "expires_in" as JSON text, however hostile ("1e300").
+    void setExpiresIn(std::string jsonText) {
         std::lock_guard lock(mutex_);
-        expiresIn_ = s;
+        expiresIn_ = std::move(jsonText);
     }
-    void setTokenLifetime(int s) {
+    void setTokenLifetime(std::string jsonText) {
         std::lock_guard lock(mutex_);
-        tokenLifetime_ = s;
+        tokenLifetime_ = std::move(jsonText);
     }
 
     // --- what the test reads ---
@@ -139,12 +141,10 @@ class FakeNetwork {
         std::lock_guard lock(mutex_);
         if (!appTokenOk(q)) return oauthError(a, 400, 190);
         lastScope_ = q.get_param_value("scope");
-        json(a, 200,
-             {{"code", "device-code-1"},
-              {"user_code", kUserCode},
-              {"verification_uri", base() + "/device"},
-              {"expires_in", expiresIn_},
-              {"interval", 5}});
+        a.set_content(std::string(R"({"code": "device-code-1", "user_code": ")") + kUserCode +
+                          R"(", "verification_uri": ")" + base() +
+                          R"(/device", "interval": 5, "expires_in": )" + expiresIn_ + "}",
+                      "application/json");
     }
 
     void loginStatus(const Request& q, Response& a) {
@@ -166,12 +166,18 @@ class FakeNetwork {
             case Poll::Garbage:
                 a.set_content("{\"access_tok", "application/json");
                 return;
+            case Poll::Unavailable:
+                a.status = 503;
+                a.set_content("<html>busy</html>", "text/html");
+                return;
             case Poll::Approve: {
                 const std::string id = approvedId_;
                 lock.unlock();
                 const std::string token = issueToken(id);
                 lock.lock();
-                return json(a, 200, {{"access_token", token}, {"expires_in", tokenLifetime_}});
+                return a.set_content(
+                    R"({"access_token": ")" + token + R"(", "expires_in": )" + tokenLifetime_ + "}",
+                    "application/json");
             }
         }
     }
@@ -227,8 +233,8 @@ class FakeNetwork {
     std::string lastScope_;
     std::vector<std::string> targets_;
     size_t pageSize_ = 2;
-    int expiresIn_ = 300;
-    int tokenLifetime_ = 5184000;
+    std::string expiresIn_ = "300";
+    std::string tokenLifetime_ = "5184000";
     int issued_ = 0;
     int pollCount_ = 0;
 };

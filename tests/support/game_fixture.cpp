@@ -17,6 +17,7 @@ Game::Game(GameOptions opts) : options(std::move(opts)) {
                        diagnostics);
     rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), diagnostics);
     platform = std::make_unique<rt::Platform>(options.platform);
+    platform->ctx.diagnostics = &diagnostics;
     ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
     registerViews(*platform);
     const KalvorinSettings values = KalvorinSettings::from(*settings);

@@ -64,5 +64,6 @@ class Game {
     std::unique_ptr<rt::Social> chosenSocial;  // when options.social is null
     std::unique_ptr<Kalvorin> app;
     std::unique_ptr<rt::HeadlessRunner> runner;
+    // What the game told the operator (its standard error).
     std::ostringstream diagnostics;
 };

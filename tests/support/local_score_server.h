@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -46,12 +47,36 @@ class LocalScoreServer {
         return doc.document_element();
     }
 
+    // A player's own upload, with the token the network gives that player; the answer's status.
+    int upload(const std::string& id, const std::string& name, const std::string& points) {
+        scores::HttpRequestIn r{"POST",
+                                "/k/upload",
+                                {{"content-type", "application/x-www-form-urlencoded"}},
+                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
+                                    "&fbToken=" + network.tokenFor(id)};
+        return service.handle(r).status;
+    }
+
     FakeVerifier network;
     scores::GraphTokenVerifier verifier{network.url(), {1000, 2000}};
     std::unique_ptr<scores::ScoreStore> storage;
     scores::ScoreStore& store;
     scores::ScoreService service;
-    scores::HttpServer server{[this](const scores::HttpRequestIn& r) { return service.handle(r); }};
+    // The body of the last upload that came over HTTP: what the game's client sent, every field
+    // of it, whatever the server keeps.
+    std::string lastUploadBody() {
+        std::lock_guard lock(uploadMutex);
+        return lastUpload;
+    }
+    std::mutex uploadMutex;
+    std::string lastUpload;
+    scores::HttpServer server{[this](const scores::HttpRequestIn& r) {
+        if (r.path.ends_with("/upload")) {
+            std::lock_guard lock(uploadMutex);
+            lastUpload = r.body;
+        }
+        return service.handle(r);
+    }};
     pugi::xml_document doc;
 };
 

@@ -46,8 +46,9 @@ class ServerProcess {
         // The first line says the port, or the process ends without one.
         char line[256];
         if (pid_ > 0 && stdout_ && std::fgets(line, sizeof line, stdout_)) {
-            const std::string text = line;
-            if (text.rfind("listening on port ", 0) == 0) port_ = std::stoi(text.substr(18));
+            firstLine_ = line;
+            if (firstLine_.rfind("listening on port ", 0) == 0)
+                port_ = std::stoi(firstLine_.substr(18));
         }
     }
     ~ServerProcess() {
@@ -63,6 +64,8 @@ class ServerProcess {
 
     // 0 when the server did not start.
     int port() const { return port_; }
+    // What it wrote first on standard output ("listening on port N\n", or what --version says).
+    const std::string& firstLine() const { return firstLine_; }
     void signal(int sig) { kill(pid_, sig); }
     // The exit status once the process ended within the time, else -1.
     int exitStatus(int timeoutMs = 10000) {
@@ -93,5 +96,6 @@ class ServerProcess {
     pid_t pid_ = -1;
     FILE* stdout_ = nullptr;
     int port_ = 0;
+    std::string firstLine_;
     std::filesystem::path log_;
 };

@@ -79,7 +79,10 @@ TEST_F(Social, LoggedOutPlayerGoesFromTheTapToTheFriendsScreen) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->points, 100);
     EXPECT_EQ(stored->username, "Mia");
-    EXPECT_EQ(stored->locale, "de_DE");
+    // The profile's other fields travel too; the server drops them.
+    EXPECT_NE(server.lastUploadBody().find("&fbEmail=mia%40test&fbLocation=de_DE&fbGender=female&"),
+              std::string::npos)
+        << server.lastUploadBody();
 
     social.answer(friendsOf({"7", "8"}));
     settle();
@@ -122,16 +125,23 @@ TEST_F(Social, FailedRefusedOrUnacknowledgedUploadEndsTheSequenceBeforeTheFriend
     ASSERT_TRUE(hostile.start("127.0.0.1:0", error)) << error;
     const std::string hostileBase = "http://127.0.0.1:" + std::to_string(hostile.port()) + "/k";
     struct Case {
-        std::string server, token, answer;
+        std::string server, token, answer, told;
     };
+    const std::string unacknowledged = "kalvorin: the score server did not acknowledge the upload";
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:1/k", social.token, ""},         // nothing listens there
-        {server.base(), server.network.tokenFor("7"), ""},  // someone else's session: 403
-        {hostileBase, social.token, "<html><body><form>Hotel login</form></body></html>"},
-        {hostileBase, social.token, "<upload><ok>0</ok></upload>"},
-        {hostileBase, social.token, "<upload/>"},
-        {hostileBase, social.token, "<friends><ok>1</ok></friends>"},
-        {hostileBase, social.token, "<upload><ok>1x</ok></upload>"},
+        // nothing listens there
+        {"http://127.0.0.1:1/k", social.token, "", "kalvorin: the score upload failed ("},
+        // someone else's session
+        {server.base(), server.network.tokenFor("7"), "",
+         "kalvorin: the score upload failed (HTTP status 403)"},
+        {hostileBase, social.token, "<html><body><form>Hotel login</form></body></html>",
+         unacknowledged},
+        {hostileBase, social.token, "<upload><ok>0</ok></upload>", unacknowledged},
+        {hostileBase, social.token, "<upload/>", unacknowledged},
+        {hostileBase, social.token, "<friends><ok>1</ok></friends>", unacknowledged},
+        {hostileBase, social.token, "<upload><ok>1x</ok></upload>", unacknowledged},
+        {hostileBase, social.token, "Hotel login",
+         "kalvorin: the score upload failed (the answer is not XML"},
     };
     for (const Case& c : cases) {
         // A game of its own each time: a grid left beneath would answer the profile too.
@@ -153,6 +163,11 @@ TEST_F(Social, FailedRefusedOrUnacknowledgedUploadEndsTheSequenceBeforeTheFriend
                   [&] { return std::chrono::steady_clock::now() > end; });
         EXPECT_FALSE(called("friends")) << c.server << " " << c.answer;
         EXPECT_EQ(grid->stack().back(), "chooseLevel");
+        // One line for the operator, and nothing of the session in it.
+        const std::string told = grid->game->diagnostics.str();
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        EXPECT_EQ(told.find(c.token), std::string::npos);
     }
     EXPECT_FALSE(server.store.find("42"));
 }
@@ -186,12 +201,7 @@ class Friends : public Social {
     }
     Json state() { return grid->game->state()["friends"]; }
     void upload(const std::string& id, const std::string& name, const std::string& points) {
-        scores::HttpRequestIn r{"POST",
-                                "/k/upload",
-                                {{"content-type", "application/x-www-form-urlencoded"}},
-                                "fbId=" + id + "&fbUsername=" + name + "&fbPoints=" + points +
-                                    "&fbToken=" + server.network.tokenFor(id)};
-        ASSERT_EQ(server.service.handle(r).status, 200);
+        ASSERT_EQ(server.upload(id, name, points), 200);
     }
 };
 
@@ -241,6 +251,19 @@ TEST_F(Friends, LeavingBeforeTheTimerSendsNothingAndTheBackKeyLeadsToTheGrid) {
     settle();
     grid->game->waitMs(600);
     EXPECT_EQ(grid->stack().back(), "chooseLevel");
+    EXPECT_FALSE(called("me"));
+}
+
+TEST_F(Friends, AFailedRequestTellsTheOperatorOnceAndLeavesTheScreenAsItWas) {
+    useServer("http://127.0.0.1:1/k");  // nothing listens there
+    push({"1", "2"});
+    grid->game->waitMs(510);
+    ASSERT_TRUE(state()["requestSent"].boolean());
+    ASSERT_TRUE(until([&] { return !grid->game->diagnostics.str().empty(); }));
+    const std::string told = grid->game->diagnostics.str();
+    EXPECT_EQ(told.rfind("kalvorin: the friends' scores could not be fetched (", 0), 0u) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(state()["rows"].size(), 0u);
     EXPECT_FALSE(called("me"));
 }
 

@@ -38,6 +38,15 @@ std::optional<double> positive(const json& object, const char* member) {
     return v;
 }
 
+// A number of seconds that the network gives for how long something lasts, kept to what the game
+// can count: nothing where it is missing, not a number, zero or negative, and at most `longest`
+// however large (1e300 included), so that adding it to a time can never overflow.
+std::optional<double> duration(const json& object, const char* member, double longest) {
+    const auto v = positive(object, member);
+    if (!v) return std::nullopt;
+    return std::min(*v, longest);
+}
+
 long number(const json& object, const char* member) {
     const auto it = object.find(member);
     return it != object.end() && it->is_number_integer() ? it->get<long>() : 0;
@@ -60,9 +69,20 @@ std::optional<std::string> readId(const json& object) {
     return id;
 }
 
-std::optional<SocialProfile> profileOf(const json& object) {
-    if (!object.is_object()) return std::nullopt;
+// The score server looks friends up by their ids, joined by commas: a friend's id is the
+// network's numeric id, as text.
+std::optional<std::string> readFriendId(const json& object) {
     auto id = readId(object);
+    if (!id || id->size() > kMaxFriendIdDigits ||
+        !std::all_of(id->begin(), id->end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    return id;
+}
+
+std::optional<SocialProfile> profileOf(const json& object,
+                                       std::optional<std::string> (*idOf)(const json&) = readId) {
+    if (!object.is_object()) return std::nullopt;
+    auto id = idOf(object);
     if (!id) return std::nullopt;
     SocialProfile p;
     p.id = *id;
@@ -88,11 +108,12 @@ std::optional<DeviceCode> readDeviceCode(const std::string& body) {
     d.code = text(j, "code");
     d.userCode = text(j, "user_code");
     d.verificationAddress = text(j, "verification_uri");
-    const auto expires = positive(j, "expires_in");
-    if (d.code.empty() || d.userCode.empty() || d.userCode.size() > 64 || !expires ||
+    if (d.code.empty() || d.userCode.empty() || d.userCode.size() > 64 ||
         !isFetchableAddress(d.verificationAddress))
         return std::nullopt;
-    d.expiresInS = *expires;
+    // A code whose lifetime the network leaves out or gives unusable waits as long as any: the
+    // network's own "expired" answer still ends it.
+    d.expiresInS = duration(j, "expires_in", kLongestLoginWaitS).value_or(kLongestLoginWaitS);
     // An interval the network leaves out is 5 s; one it gives is kept within reason.
     d.intervalS = std::clamp(positive(j, "interval").value_or(5.0), 1.0, 60.0);
     return d;
@@ -100,16 +121,20 @@ std::optional<DeviceCode> readDeviceCode(const std::string& body) {
 
 LoginStatus readLoginStatus(long httpStatus, const std::string& body) {
     LoginStatus s;
+    if (httpStatus == 0 || httpStatus >= 500) {
+        s.kind = LoginStatus::Unanswered;
+        return s;
+    }
     const json j = parse(body);
     if (!j.is_object()) return s;
     if (httpStatus >= 200 && httpStatus <= 299) {
         s.accessToken = text(j, "access_token");
         if (s.accessToken.empty() || s.accessToken.size() > 4096) return s;
-        s.expiresInS = positive(j, "expires_in").value_or(0);
+        s.expiresInS = duration(j, "expires_in", kLongestTokenLifetimeS).value_or(0);
         s.kind = LoginStatus::Approved;
         return s;
     }
-    if (httpStatus < 400 || httpStatus > 499) return s;  // the network's own trouble
+    if (httpStatus < 400) return s;
     const auto error = j.find("error");
     if (error == j.end()) return s;
     std::string name = error->is_string() ? error->get<std::string>() : std::string();
@@ -145,10 +170,12 @@ std::optional<FriendsPage> readFriendsPage(const std::string& body) {
     const auto data = j.find("data");
     if (data == j.end() || !data->is_array()) return std::nullopt;
     FriendsPage page;
+    // One friend the game cannot use costs only that friend, not the whole list.
     for (const json& entry : *data) {
-        auto friendProfile = profileOf(entry);
-        if (!friendProfile) return std::nullopt;
-        page.friends.push_back(std::move(*friendProfile));
+        if (auto friendProfile = profileOf(entry, readFriendId))
+            page.friends.push_back(std::move(*friendProfile));
+        else
+            ++page.skipped;
     }
     if (const auto paging = j.find("paging"); paging != j.end() && paging->is_object()) {
         const bool more = paging->contains("next");

@@ -8,6 +8,7 @@
 #include "runtime/device.h"
 #include "runtime/dialog.h"
 #include "runtime/social/graph_answers.h"
+#include "runtime/social/graph_permissions.h"
 
 namespace rt {
 
@@ -17,6 +18,17 @@ constexpr std::size_t kSmallAnswerBytes = 16 * 1024;
 constexpr std::size_t kProfileAnswerBytes = 64 * 1024;
 constexpr std::size_t kFriendsPageBytes = 512 * 1024;
 constexpr const char* kProfileFields = "id,name,email,gender,locale";
+constexpr const char* kFriendsList = "the friends list";
+constexpr const char* kCodeExpired = "the Facebook login code expired before the player entered it";
+
+// Why a request came to nothing, for the operator: no answer at all, the network's own trouble,
+// or a refusal.
+std::string whyFailed(const HttpResult& result) {
+    const char* what = result.status == 0     ? "could not be reached ("
+                       : result.status >= 500 ? "had trouble answering ("
+                                              : "refused it (";
+    return what + result.error + ")";
+}
 
 std::int64_t secondsNow() {
     using namespace std::chrono;
@@ -48,6 +60,7 @@ struct GraphSocial::LoginUnderWay {
 struct GraphSocial::FriendsSoFar {
     std::vector<SocialProfile> friends;
     std::size_t pages = 0;
+    std::size_t skipped = 0;
 };
 
 GraphSocial::GraphSocial(Context& ctx, GraphSocialConfig config, std::ostream& diagnostics)
@@ -70,7 +83,38 @@ void GraphSocial::init(const std::string& applicationId, const std::string&) {
     if (!saved || saved->appId != appId_) return;  // nothing kept, or a login for another app
     token_ = saved->accessToken;
     tokenExpiresAt_ = saved->expiresAt;
-    if (!isLoggedIn()) dropToken();
+    if (!isLoggedIn()) {
+        dropToken();
+        return;
+    }
+    checkSavedLogin();
+}
+
+// A login the network has revoked since the last run would otherwise be found out only by the
+// player's first share, which then ends without a word. Asked now, off the UI thread, the answer
+// drops it before the player taps, and that tap opens the login dialog. A network that cannot be
+// reached says nothing about the login: it is kept.
+void GraphSocial::checkSavedLogin() {
+    HttpRequest request;
+    request.url = config_.graphAddress + "/me?fields=id";
+    request.post = false;
+    request.maxAnswerBytes = kSmallAnswerBytes;
+    const std::string checked = token_;
+    checkingSavedLogin_ = true;
+    fetch(std::move(request), {"Authorization: Bearer " + token_},
+          [this, checked](const HttpResult& result) {
+              checkingSavedLogin_ = false;
+              if (result.ok || token_ != checked) return;  // accepted, or replaced since
+              if (graph::saysTokenInvalid(result.status, result.body)) {
+                  dropToken();
+                  tell(
+                      "Facebook no longer accepts the saved login; it is dropped, and the next "
+                      "share asks to log in again");
+                  return;
+              }
+              tell("the saved Facebook login could not be checked: Facebook " + whyFailed(result) +
+                   "; the login is kept");
+          });
 }
 
 bool GraphSocial::isLoggedIn() const {
@@ -94,6 +138,15 @@ void GraphSocial::fetch(HttpRequest request, HeaderLines headers,
     ctx_.http->fetch(std::move(request), std::move(headers), std::move(report));
 }
 
+void GraphSocial::tell(const std::string& line) {
+    diagnostics_ << "kalvorin: " << line << "\n";
+}
+
+void GraphSocial::fail(const std::string& why) {
+    tell(why);
+    later([this] { requestFailed.emit(); });
+}
+
 void GraphSocial::later(std::function<void()> fn) {
     std::weak_ptr<GraphSocial*> alive = self_;
     ctx_.clock->post([alive, fn = std::move(fn)] {
@@ -105,7 +158,7 @@ void GraphSocial::later(std::function<void()> fn) {
 
 void GraphSocial::login(const std::string& permissions) {
     if (appId_.empty()) {
-        fail();
+        fail("the Facebook login cannot start without an application id");
         return;
     }
     if (isLoggedIn()) {
@@ -118,7 +171,8 @@ void GraphSocial::login(const std::string& permissions) {
     login_->generation = ++loginGeneration_;
     HttpRequest request;
     request.url = config_.graphAddress + "/device/login";
-    request.fields = {{"access_token", appToken()}, {"scope", permissions}};
+    request.fields = {{"access_token", appToken()},
+                      {"scope", graph::grantablePermissions(permissions)}};
     request.maxAnswerBytes = kSmallAnswerBytes;
     const std::uint64_t generation = login_->generation;
     fetch(std::move(request), {}, [this, generation](const HttpResult& result) {
@@ -129,9 +183,9 @@ void GraphSocial::login(const std::string& permissions) {
 void GraphSocial::onDeviceCode(const HttpResult& result) {
     const auto code = result.ok ? graph::readDeviceCode(result.body) : std::nullopt;
     if (!code) {
-        if (!result.ok)
-            diagnostics_ << "kalvorin: the login could not start: " << result.error << "\n";
-        endLogin(LoginEnd::Failed);
+        endLogin(LoginEnd::Failed,
+                 result.ok ? "the Facebook login could not start: its answer cannot be read"
+                           : "the Facebook login could not start: Facebook " + whyFailed(result));
         return;
     }
     login_->code = code->code;
@@ -155,7 +209,8 @@ void GraphSocial::showLoginDialog() {
     // The dialog is closing when it reports: end the login after its report is over.
     dialog_->answered.add(scope_, HandlerKey::token(this, 1), [this, generation](int) {
         later([this, generation] {
-            if (login_ && login_->generation == generation) endLogin(LoginEnd::Cancelled);
+            if (login_ && login_->generation == generation)
+                endLogin(LoginEnd::Cancelled, "the Facebook login was cancelled by the player");
         });
     });
     dialog_->show();
@@ -170,7 +225,7 @@ void GraphSocial::schedulePoll() {
 void GraphSocial::poll() {
     if (!login_) return;
     if (ctx_.clock->now() >= login_->expiresAt) {
-        endLogin(LoginEnd::Cancelled);
+        endLogin(LoginEnd::Cancelled, kCodeExpired);
         return;
     }
     HttpRequest request;
@@ -189,7 +244,7 @@ void GraphSocial::onLoginStatus(const HttpResult& result) {
     switch (status.kind) {
         case graph::LoginStatus::Approved:
             keepToken(status.accessToken, status.expiresInS);
-            endLogin(LoginEnd::LoggedIn);
+            endLogin(LoginEnd::LoggedIn, "");
             return;
         case graph::LoginStatus::SlowDown:
             login_->intervalMs += kSlowDownStepMs;
@@ -198,19 +253,30 @@ void GraphSocial::onLoginStatus(const HttpResult& result) {
         case graph::LoginStatus::Pending:
             schedulePoll();
             return;
+        case graph::LoginStatus::Unanswered:
+            // The player may be entering the code at this moment: one lost answer does not end
+            // the login. The network is asked less often until it answers, and the code's expiry
+            // still ends the wait.
+            login_->intervalMs = std::min(login_->intervalMs * 2, kLongestPollIntervalMs);
+            tell("the Facebook login could not be checked: Facebook " + whyFailed(result) +
+                 "; asking again in " + std::to_string(int(login_->intervalMs / 1000)) + " s");
+            schedulePoll();
+            return;
         case graph::LoginStatus::Expired:
+            endLogin(LoginEnd::Cancelled, kCodeExpired);
+            return;
         case graph::LoginStatus::Refused:
-            endLogin(LoginEnd::Cancelled);
+            endLogin(LoginEnd::Cancelled, "Facebook refused the login");
             return;
         case graph::LoginStatus::Unreadable:
-            diagnostics_ << "kalvorin: the login could not be checked"
-                         << (result.error.empty() ? "" : ": " + result.error) << "\n";
-            endLogin(LoginEnd::Failed);
+            endLogin(LoginEnd::Failed,
+                     "the Facebook login could not be checked: its answer cannot be read");
             return;
     }
 }
 
-void GraphSocial::endLogin(LoginEnd end) {
+void GraphSocial::endLogin(LoginEnd end, const std::string& why) {
+    if (!why.empty()) tell(why);
     login_.reset();
     pollTimer_.reset();  // safe from within its own tick: it touches nothing of itself after
     if (dialog_) dialog_->close();
@@ -236,6 +302,7 @@ std::optional<GraphSocial::LoginPrompt> GraphSocial::loginPrompt() const {
 
 void GraphSocial::keepToken(const std::string& token, double expiresInS) {
     token_ = token;
+    // The answer's reader keeps the lifetime finite and within years: the sum cannot overflow.
     tokenExpiresAt_ = expiresInS > 0 ? secondsNow() + std::int64_t(expiresInS) : 0;
     tokenFile_.save({appId_, token_, tokenExpiresAt_});
 }
@@ -248,28 +315,43 @@ void GraphSocial::dropToken() {
 
 // --- requests with the session ------------------------------------------------------------------
 
-bool GraphSocial::startSessionRequest() {
+bool GraphSocial::startSessionRequest(const std::string& what) {
     if (isLoggedIn()) return true;
-    if (!token_.empty()) dropToken();  // it has run out
-    fail();
+    if (token_.empty()) {
+        fail("nobody is logged in to Facebook to ask for " + what);
+        return false;
+    }
+    dropToken();
+    fail("the Facebook login has run out, so " + what +
+         " was not asked; the next share asks to log in again");
     return false;
 }
 
-void GraphSocial::getWithToken(const std::string& address, std::size_t maxBytes,
+void GraphSocial::getWithToken(const std::string& address, const std::string& what,
+                               std::size_t maxBytes,
                                std::function<void(const std::string& body)> then) {
     HttpRequest request;
     request.url = address;
     request.post = false;
     request.maxAnswerBytes = maxBytes;
-    fetch(std::move(request), {"Authorization: Bearer " + token_},
-          [this, then = std::move(then)](const HttpResult& result) {
-              if (result.ok) {
-                  then(result.body);
-                  return;
-              }
-              if (graph::saysTokenInvalid(result.status, result.body)) dropToken();
-              requestFailed.emit();
-          });
+    fetch(
+        std::move(request), {"Authorization: Bearer " + token_},
+        [this, what, then = std::move(then)](const HttpResult& result) {
+            if (result.ok) {
+                then(result.body);
+                return;
+            }
+            if (graph::saysTokenInvalid(result.status, result.body)) {
+                dropToken();
+                tell("Facebook no longer accepts the login (asked for " + what +
+                     "); it is dropped, and the next share asks to log in again");
+            } else {
+                tell(result.status == 0
+                         ? "Facebook could not be reached for " + what + " (" + result.error + ")"
+                         : "Facebook refused the request for " + what + " (" + result.error + ")");
+            }
+            requestFailed.emit();
+        });
 }
 
 void GraphSocial::requestMe() {
@@ -282,15 +364,18 @@ void GraphSocial::graphRequest(const std::string& path) {
         return;
     }
     if (!isGraphPath(path)) {
-        fail();
+        // Not told: a path that is no path could put anything on the operator's line.
+        fail("a graph request for a path that is not one of the graph's was not sent");
         return;
     }
-    if (!startSessionRequest()) return;
+    const std::string what = "\"" + path + "\"";
+    if (!startSessionRequest(what)) return;
     const std::string fields = path == "me" ? std::string("?fields=") + kProfileFields : "";
-    getWithToken(config_.graphAddress + "/" + path + fields, kProfileAnswerBytes,
-                 [this, path](const std::string& body) {
+    getWithToken(config_.graphAddress + "/" + path + fields, what, kProfileAnswerBytes,
+                 [this, path, what](const std::string& body) {
                      auto profile = graph::readProfile(body);
                      if (!profile) {
+                         tell("Facebook's answer for " + what + " cannot be read");
                          requestFailed.emit();
                          return;
                      }
@@ -299,19 +384,21 @@ void GraphSocial::graphRequest(const std::string& path) {
 }
 
 void GraphSocial::requestFriends() {
-    if (!startSessionRequest()) return;
+    if (!startSessionRequest(kFriendsList)) return;
     fetchFriendsPage(std::make_shared<FriendsSoFar>(), "");
 }
 
 void GraphSocial::fetchFriendsPage(std::shared_ptr<FriendsSoFar> soFar, const std::string& cursor) {
     std::string address = config_.graphAddress + "/me/friends?fields=id,name&limit=100";
     if (!cursor.empty()) address += "&after=" + percentEncode(cursor);
-    getWithToken(address, kFriendsPageBytes, [this, soFar](const std::string& body) {
+    getWithToken(address, kFriendsList, kFriendsPageBytes, [this, soFar](const std::string& body) {
         auto page = graph::readFriendsPage(body);
         if (!page) {
+            tell(std::string("Facebook's answer for ") + kFriendsList + " cannot be read");
             requestFailed.emit();
             return;
         }
+        soFar->skipped += page->skipped;
         for (auto& f : page->friends) {
             if (soFar->friends.size() >= kMaxFriends) break;
             soFar->friends.push_back(std::move(f));
@@ -320,9 +407,12 @@ void GraphSocial::fetchFriendsPage(std::shared_ptr<FriendsSoFar> soFar, const st
         const bool more = !page->nextCursor.empty() && soFar->pages < kMaxFriendPages &&
                           soFar->friends.size() < kMaxFriends;
         if (more) {
-            if (startSessionRequest()) fetchFriendsPage(soFar, page->nextCursor);
+            if (startSessionRequest(kFriendsList)) fetchFriendsPage(soFar, page->nextCursor);
             return;
         }
+        if (soFar->skipped > 0)
+            tell(std::to_string(soFar->skipped) + " friends without a numeric id of at most " +
+                 std::to_string(graph::kMaxFriendIdDigits) + " digits were left out");
         requestResponse.emit(SocialResponse{"me/friends", std::move(soFar->friends)});
     });
 }
@@ -341,6 +431,7 @@ void GraphSocial::showEmailComposer(const std::string& subject,
 
 void GraphSocial::describeState(JsonWriter& j) const {
     Social::describeState(j);
+    j.field("checkingLogin", checkingSavedLogin_);
     j.key("login");
     if (const auto prompt = loginPrompt()) {
         j.beginObject()

@@ -36,9 +36,14 @@ struct GraphSocialConfig {
 
 class GraphSocial : public Social {
   public:
-    static constexpr std::size_t kMaxFriendPages = 25;
+    // Pages of 100: room for the whole capped list.
+    static constexpr std::size_t kMaxFriendPages = 50;
+    // The score server takes a friends' scores request of this many ids of the longest length
+    // (graph::kMaxFriendIdDigits); more would be refused as a whole.
     static constexpr std::size_t kMaxFriends = 5000;
     static constexpr double kSlowDownStepMs = 5000;
+    // How far the waits between polls grow while the network does not answer.
+    static constexpr double kLongestPollIntervalMs = 60000;
 
     // ctx's clock, stage, device and HTTP client must outlive the component.
     GraphSocial(Context& ctx, GraphSocialConfig config, std::ostream& diagnostics);
@@ -57,6 +62,7 @@ class GraphSocial : public Social {
     // The body is sent as plain text: a mailto: address cannot say that it is HTML.
     void showEmailComposer(const std::string& subject, const std::vector<std::string>& recipients,
                            const std::string& body, bool html) override;
+    // Also whether the start's check of a kept login is still under way ("checkingLogin").
     void describeState(JsonWriter& j) const override;
 
     // What the login dialog shows while a login waits for the player, and how the waiting goes.
@@ -76,20 +82,24 @@ class GraphSocial : public Social {
     void fetch(HttpRequest request, HeaderLines headers,
                std::function<void(const HttpResult&)> then);
     void later(std::function<void()> fn);
-    void fail() {
-        later([this] { requestFailed.emit(); });
-    }
+    // One line for the operator; never a token, a code or a secret.
+    void tell(const std::string& line);
+    // Tells why and reports the request failed, after the call has returned.
+    void fail(const std::string& why);
+    void checkSavedLogin();
 
     void onDeviceCode(const HttpResult& result);
     void showLoginDialog();
     void schedulePoll();
     void poll();
     void onLoginStatus(const HttpResult& result);
-    void endLogin(LoginEnd end);
+    // `why` (empty for a login) is told.
+    void endLogin(LoginEnd end, const std::string& why);
 
     // GET with the session's token; `then` gets only answers that are good so far.
-    bool startSessionRequest();
-    void getWithToken(const std::string& address, std::size_t maxBytes,
+    // `what` names the request in the operator's lines.
+    bool startSessionRequest(const std::string& what);
+    void getWithToken(const std::string& address, const std::string& what, std::size_t maxBytes,
                       std::function<void(const std::string& body)> then);
     void fetchFriendsPage(std::shared_ptr<FriendsSoFar> soFar, const std::string& cursor);
     void keepToken(const std::string& token, double expiresInS);
@@ -102,6 +112,7 @@ class GraphSocial : public Social {
     std::string appId_;
     std::string token_;
     std::int64_t tokenExpiresAt_ = 0;  // seconds since the epoch; 0: no end
+    bool checkingSavedLogin_ = false;  // the start's check of a kept login is under way
 
     std::unique_ptr<LoginUnderWay> login_;
     std::uint64_t loginGeneration_ = 0;
