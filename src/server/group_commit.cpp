@@ -4,34 +4,24 @@
 
 namespace scores {
 
-GroupCommit::GroupCommit(Commit commit, int writers, std::size_t mostPerTransaction)
-    : commit_(std::move(commit)), most_(std::max<std::size_t>(mostPerTransaction, 1)) {
-    for (int i = 0; i < std::max(writers, 1); ++i) writers_.emplace_back([this] { run(); });
-}
-
-GroupCommit::~GroupCommit() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    queued_.notify_all();
-    for (std::thread& writer : writers_) writer.join();
-}
+GroupCommit::GroupCommit(Commit commit, int turns, std::size_t mostPerTransaction)
+    : commit_(std::move(commit)),
+      turns_(std::max(turns, 1)),
+      most_(std::max<std::size_t>(mostPerTransaction, 1)) {}
 
 void GroupCommit::write(const Player& player) {
     Waiting waiting{&player, false, nullptr};
     std::unique_lock lock(mutex_);
     queue_.push_back(&waiting);
-    queued_.notify_one();
-    written_.wait(lock, [&] { return waiting.done; });
-    if (waiting.error) std::rethrow_exception(waiting.error);
-}
-
-void GroupCommit::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, and nothing is left to write
+    while (!waiting.done) {
+        if (committing_ == turns_ || queue_.empty()) {
+            // Ours is in a transaction under way, or every turn is taken: wait for one to end.
+            written_.wait(lock);
+            continue;
+        }
+        // A turn is free: write what is queued, ours among it unless the queue is longer than a
+        // transaction holds (then the next turn takes ours).
+        ++committing_;
         const std::size_t n = std::min(queue_.size(), most_);
         std::vector<Waiting*> batch(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
         queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
@@ -49,9 +39,11 @@ void GroupCommit::run() {
                 batch.front()->error = std::current_exception();
         }
         lock.lock();
+        --committing_;
         for (Waiting* w : batch) w->done = true;
         written_.notify_all();
     }
+    if (waiting.error) std::rethrow_exception(waiting.error);
 }
 
 void GroupCommit::commitEach(const std::vector<Waiting*>& batch) {

@@ -44,7 +44,7 @@ class PostgresScoreStore : public ScoreStore {
     std::vector<Connection> idle_;
     int open_ = 0;
     int max_;
-    GroupCommit uploads_;  // last: its thread writes through the pool above
+    GroupCommit uploads_;  // writes through the pool above
 };
 
 // The address as it may be shown: without the password of its user part or its query.

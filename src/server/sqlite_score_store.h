@@ -42,7 +42,7 @@ class SqliteScoreStore : public ScoreStore {
     std::unique_ptr<Connection> writer_;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<Connection>> idleReaders_;
-    GroupCommit uploads_;  // last: its thread writes through the members above
+    GroupCommit uploads_;  // writes through the members above
 };
 
 }  // namespace scores

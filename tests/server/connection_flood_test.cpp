@@ -70,10 +70,15 @@ TEST(ConnectionFlood, OneAddressHoldingAllTheSocketsItCanLeavesAnotherServed) {
     }
     // Past its share the flooding host is told so, in an answer, not with a reset. Until the
     // server has read a stalled socket's bytes that socket looks idle and may give its slot up to
-    // the newcomer; on a busy machine that takes a moment, so the newcomer tries a few times.
+    // the newcomer; on a busy machine that takes a moment, so the flood stalls one more socket and
+    // the newcomer tries again.
     std::string refusal;
     for (int attempt = 0; attempt < 20 && statusOf(refusal) != 503; ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (attempt) {
+            flood.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+            flood.back()->send(stalled);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         RawConnection more(port, "127.0.0.2");
         more.send(formPost("/k/friends", "fbFacebookIds=1"));
         refusal = more.readResponse(3000);
