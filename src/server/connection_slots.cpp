@@ -4,15 +4,17 @@
 
 namespace scores {
 
-ConnectionSlots::ConnectionSlots(std::size_t total, std::size_t perGroup)
+ConnectionSlots::ConnectionSlots(std::size_t total, std::size_t perGroup, std::string unshared)
     : total_(std::max<std::size_t>(total, 1)),
-      perGroup_(std::clamp<std::size_t>(perGroup, 1, std::max<std::size_t>(total, 1))) {}
+      perGroup_(std::clamp<std::size_t>(perGroup, 1, std::max<std::size_t>(total, 1))),
+      unshared_(std::move(unshared)) {}
 
 ConnectionSlots::Admission ConnectionSlots::admit(Id id, const std::string& group) {
     std::lock_guard lock(mutex_);
     Admission out;
     const auto known = groups_.find(group);
-    if (known != groups_.end() && known->second.held >= perGroup_) {
+    if (known != groups_.end() && known->second.held >= perGroup_ &&
+        (unshared_.empty() || group != unshared_)) {
         // The group is at its share: only one of its own idle connections can make room.
         if (known->second.idle.empty()) return out;
         out.displaced = known->second.idle.front();

@@ -20,7 +20,9 @@ class ConnectionSlots {
   public:
     using Id = std::uint64_t;
 
-    ConnectionSlots(std::size_t total, std::size_t perGroup);
+    // `unshared`: a group held to no share but the total, the proxy in front whose connections
+    // carry every player's requests.
+    ConnectionSlots(std::size_t total, std::size_t perGroup, std::string unshared = {});
 
     struct Admission {
         bool admitted = false;
@@ -56,6 +58,7 @@ class ConnectionSlots {
     void busyLocked(Holder& holder, Group& group);
 
     std::size_t total_, perGroup_;
+    std::string unshared_;
     mutable std::mutex mutex_;
     std::unordered_map<Id, Holder> holders_;
     std::unordered_map<std::string, Group> groups_;

@@ -90,7 +90,9 @@ class HttpServer::Impl {
           quick(std::move(q)),
           limits(withDefaults(l)),
           log(std::move(lg)),
-          slots(limits.maxConnections, limits.maxConnectionsPerAddress),
+          slots(limits.maxConnections, limits.maxConnectionsPerAddress,
+                limits.unsharedAddress.empty() ? std::string()
+                                               : addressGroup(limits.unsharedAddress)),
           workers(size_t(limits.workerThreads)) {}
 
     void accept();

@@ -44,6 +44,9 @@ struct ServerLimits {
     // every slot is busy with a request, or, when the whole server is busy, waits to be accepted.
     std::size_t maxConnections = 0;
     std::size_t maxConnectionsPerAddress = 0;
+    // An address held to no share of its own (the proxy in front, which carries every client's
+    // connections); empty: none.
+    std::string unsharedAddress;
     // Threads that read and write the connections and answer the quick requests (0: one per two
     // cores), and threads that run the others (0: one per core).
     int ioThreads = 0;

@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
         return refuse(e.what());
     }
     service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
+    // Behind a proxy every player's connection comes from the proxy's address: it holds no share
+    // of its own, only the server's total.
+    server.unsharedAddress = service.trustedProxy;
     // The game's largest friends' list fits; uploads are far smaller.
     server.maxBodyBytes = scores::largestFriendsRequestBytes();
 

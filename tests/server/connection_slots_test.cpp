@@ -61,4 +61,14 @@ TEST(ConnectionSlots, AFullServerDisplacesTheLongestIdleOfAnyGroupElseItIsFull) 
     EXPECT_EQ(slots.held(), 2u);
 }
 
+TEST(ConnectionSlots, TheProxyInFrontIsHeldOnlyToTheTotal) {
+    scores::ConnectionSlots slots(4, 1, "10.0.0.1");
+    EXPECT_TRUE(slots.admit(1, "10.0.0.1").admitted);
+    EXPECT_TRUE(slots.admit(2, "10.0.0.1").admitted);
+    EXPECT_TRUE(slots.admit(3, "10.0.0.1").admitted);
+    EXPECT_TRUE(slots.admit(4, "a").admitted);
+    EXPECT_FALSE(slots.admit(5, "b").admitted);  // the total is reached, none idle
+    EXPECT_FALSE(slots.admit(6, "a").admitted);  // any other address keeps its share
+}
+
 }  // namespace
