@@ -9,7 +9,8 @@
 // host's friends' requests are timed (see score_server_flood.h). A figure to read, not a test: it
 // asserts nothing.
 //
-//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL] [--no-flood]
+//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL] [--no-flood |
+//   --flood-only]
 //
 // SQLite always; PostgreSQL too when --postgres or KALVORIN_TEST_POSTGRES_URL names a server (the
 // run uses a schema of its own and drops it). With several rounds the stores take turns. Any
@@ -390,6 +391,7 @@ class PostgresSchema {
 int main(int argc, char** argv) {
     Load load{20'000, 20};
     int rounds = 1, floodRequests = 20'000;
+    bool onlyFlood = false;
     auto floodHead = std::chrono::milliseconds(3000);
     const char* env = std::getenv("KALVORIN_TEST_POSTGRES_URL");
     std::string postgres = env ? env : "";
@@ -405,6 +407,8 @@ int main(int argc, char** argv) {
             postgres = argv[++i];
         } else if (arg == "--no-flood") {
             floodRequests = 0;
+        } else if (arg == "--flood-only") {
+            onlyFlood = true;
         } else if (arg.rfind("--benchmark_", 0) == 0) {
             load.requests = 1000;
             rounds = 1;
@@ -413,7 +417,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_score_server [--requests N] [--clients N] [--rounds N] "
-                         "[--postgres URL] [--no-flood]\n");
+                         "[--postgres URL] [--no-flood | --flood-only]\n");
             return 2;
         }
     }
@@ -423,12 +427,12 @@ int main(int argc, char** argv) {
     try {
         std::optional<PostgresSchema> schema;
         if (!postgres.empty()) schema.emplace(postgres);
-        for (int round = 1; round <= rounds; ++round) {
+        for (int round = 1; round <= rounds && !onlyFlood; ++round) {
             std::printf("round %d of %d\n", round, rounds);
             measure("sqlite", dir / ("scores-" + std::to_string(round) + ".db"), load);
             if (schema) measure(schema->label(), schema->fresh(), load);
         }
-        if (!schema)
+        if (!schema && !onlyFlood)
             std::printf("postgresql: not run (no --postgres URL or KALVORIN_TEST_POSTGRES_URL)\n");
         if (floodRequests > 0) flood::measure(dir / "flood.db", floodRequests, floodHead);
     } catch (const std::exception& e) {

@@ -58,6 +58,8 @@ constexpr auto kRefusalLinger = std::chrono::seconds(1);
 // Refusals lingering at once; past this a refused connection is closed without an answer, so that
 // a flood of them cannot take the descriptors kept back for the rest.
 constexpr int kMostLingeringRefusals = 64;
+// Connections taken from the listen queue at once, beyond the one an accept completed with.
+constexpr int kAcceptsAtOnce = 256;
 
 ServerLimits withDefaults(ServerLimits l) {
     if (l.maxConnections == 0) l.maxConnections = connectionCapFor(raiseDescriptorLimit());
@@ -97,6 +99,8 @@ class HttpServer::Impl {
 
     void accept();
     void onAccept(beast::error_code ec, tcp::socket socket);
+    // Admits an accepted connection, or refuses it.
+    void take(tcp::socket socket);
     void acceptNextOrWait();
     void resumeAccepting();
     void add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s);
@@ -417,20 +421,30 @@ void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
         return;
     }
     if (stopping) return;
+    take(std::move(socket));
+    // A host that opens sockets as fast as it can fills the listen queue faster than one accept
+    // per turn of the event loop empties it, and a full queue drops everyone's new connections,
+    // so what is queued already is taken now.
+    for (int i = 0; i < kAcceptsAtOnce && !slots.full(); ++i) {
+        beast::error_code again;
+        tcp::socket next = acceptor.accept(net::make_strand(ioc), again);
+        if (again) break;
+        take(std::move(next));
+    }
+    acceptNextOrWait();
+}
+
+void HttpServer::Impl::take(tcp::socket socket) {
     beast::error_code ignored;
     const auto remote = socket.remote_endpoint(ignored);
     const std::string peer = ignored ? std::string() : remote.address().to_string();
     const ConnectionSlots::Id id = ++lastId;
     const auto admission = slots.admit(id, addressGroup(peer));
-    if (!admission.admitted) {
-        refuse(std::move(socket), peer);
-    } else {
-        if (admission.displaced) displace(*admission.displaced);
-        auto session = std::make_shared<Session>(std::move(socket), *this, id, peer);
-        add(id, session);
-        session->start();
-    }
-    acceptNextOrWait();
+    if (!admission.admitted) return refuse(std::move(socket), peer);
+    if (admission.displaced) displace(*admission.displaced);
+    auto session = std::make_shared<Session>(std::move(socket), *this, id, peer);
+    add(id, session);
+    session->start();
 }
 
 // While every slot is busy with a request, new connections wait in the listen queue, as the
@@ -571,6 +585,8 @@ bool HttpServer::start(const std::string& listen, std::string& error) {
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    // Accepts beyond the first of a turn find an empty queue at once rather than wait for it.
+    if (!ec) acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on " + listen + ": " + ec.message();
         beast::error_code ignored;
