@@ -7,15 +7,11 @@
 // as it would in production.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,51 +22,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/server_process.h"
 
 namespace flood {
 
 using Clock = std::chrono::steady_clock;
-
-// The built server as a child process on a port it chooses; stopped with SIGTERM at the end.
-class ServerChild {
-  public:
-    explicit ServerChild(std::vector<std::string> args) {
-        args.insert(args.begin(), KALVORIN_SCORE_SERVER_BINARY);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        FILE* lines = fdopen(out[0], "r");
-        char line[256];
-        if (pid_ > 0 && lines && std::fgets(line, sizeof line, lines)) {
-            const std::string text = line;
-            if (text.rfind("listening on port ", 0) == 0) port_ = std::stoi(text.substr(18));
-        }
-        if (lines) std::fclose(lines);
-    }
-    ~ServerChild() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    ServerChild(const ServerChild&) = delete;
-    ServerChild& operator=(const ServerChild&) = delete;
-    int port() const { return port_; }
-
-  private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 // A connected socket from `from`, or -1; connecting waits at most a fifth of a second.
 inline int connectFrom(const char* from, int port) {
@@ -210,8 +166,8 @@ inline void measure(const std::string& db, int requests, std::chrono::millisecon
     const std::size_t most =
         std::size_t(std::min<rlim_t>(limit.rlim_cur, 1'000'000)) - 64;  // a few for the rest
 
-    ServerChild server({"--listen", "127.0.0.1:0", "--db", db, "--quiet", "--verify-url",
-                        "http://127.0.0.1:9/me"});
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", db, "--quiet", "--verify-url",
+                          "http://127.0.0.1:9/me"});
     if (server.port() <= 0) {
         std::printf("flood: the server did not start\n");
         return;
