@@ -14,6 +14,7 @@
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
+#include "runtime/platform.h"
 #include "runtime/stage.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
@@ -30,15 +31,14 @@ constexpr double kBackdropHeight = 8000;
 // The status lamp's offset from the base block's centre.
 constexpr double kLampOffsetX = -25;
 constexpr double kLampOffsetY = -6;
-// The camera drift stops while the play area is shrunk.
-constexpr double kDriftMinimumScale = 0.8;
 // The pinned buttons' distance from the screen's top and sides.
 constexpr double kButtonTop = 15;
 constexpr double kButtonSide = 30;
 
 }  // namespace
 
-LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.clock) {
+LevelView::LevelView(rt::Context& context)
+    : rt::View(context), model_(*context.clock, rt::randomUnit) {
     backgroundColor = 0x000000;
 
     // The layout: the play area fills the view; the two buttons lie above it.
@@ -139,7 +139,7 @@ void LevelView::placeBaseBlock() {
     baseBlockPicture->stop();
     baseBlockPicture->id = "baseBlock";
     baseBlockPicture->scaleX = baseBlockPicture->scaleY = curScaleFactor;
-    const rt::Point centre = model_.baseBlockCentreFor(baseBlockPicture->height());
+    const rt::Point centre = model_.baseBlockCentre();
     baseBlockPicture->x = centre.x;
     baseBlockPicture->y = centre.y;
     baseBlockLayer->addChild(baseBlockPicture);
@@ -164,7 +164,7 @@ void LevelView::onAddedToStage() {
     worldUIContainer->addChild(containerbg);
 
     const double s = curScaleFactor;
-    model_.build(baseBlockPicture->width(), baseBlockPicture->height());
+    model_.build();
 
     if (def_->rotor) {
         rotorPicture = std::make_shared<rt::Clip>(def_->rotor->picture);
@@ -199,14 +199,14 @@ void LevelView::controllHomeButton_creationCompleteHandler() {
 }
 
 void LevelView::update() {
-    if (!model_.world()) return;
+    if (!model_.stepping()) return;
     // The rotor's picture shows where the rotor was before this frame's steps.
     if (model_.rotor && rotorPicture) {
         rotorPicture->x = model_.rotor->GetPosition().x * PixelsInMeter;
         rotorPicture->rotation = model_.rotor->GetAngle() * kDegreesPerRadian;
         rotorPicture->y = model_.rotor->GetPosition().y * PixelsInMeter;
     }
-    model_.frame(worldUIContainer->scaleX > kDriftMinimumScale);
+    model_.frame(worldUIContainer->scaleX);
     y = model_.scrollOffset();
     pinButtons();
     followBodies();

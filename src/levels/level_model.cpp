@@ -2,7 +2,6 @@
 
 #include "levels/level_geometry.h"
 #include "levels/level_rules.h"
-#include "runtime/platform.h"
 
 namespace kalvorin {
 
@@ -16,10 +15,11 @@ constexpr int kPositionIterations = 2;
 constexpr int kStepsPerFrame = 2;
 }  // namespace
 
-LevelModel::LevelModel(rt::Clock& clock)
+LevelModel::LevelModel(rt::Clock& clock, std::function<double()> randomUnit)
     : stopwatch(clock, kStopwatchTickMs),
       successTimer(clock, kWinCountdownMs),
       lostTimer(clock, kLossDelayMs),
+      randomUnit_(std::move(randomUnit)),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -39,10 +39,10 @@ void LevelModel::setLevel(const LevelDefinition& def, const LevelLayout& layout)
     layout_ = layout;
 }
 
-void LevelModel::frame(bool playAreaFullSize) {
-    if (!world_) return;
+void LevelModel::frame(double playAreaScale) {
+    if (!stepping()) return;
     if (dropCount > 0) checkCleanFloor();
-    if (playAreaFullSize) driftCamera();
+    if (playAreaScale > kDriftMinimumScale) driftCamera();
     turnSlider();
     step();
 }
@@ -65,13 +65,14 @@ void LevelModel::turnSlider() {
 }
 
 std::optional<PieceKind> LevelModel::removeJoint() {
+    if (!world_) return std::nullopt;
     if (slider) {
         world_->DestroyJoint(slider);
         slider = nullptr;
     }
     dropCount += 1;
     const int k = drops();
-    if (!world_ || k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
+    if (k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
     const PieceKind next = def_->pieceSequence[k - 1];
     addPiece(next);
     return next;
@@ -81,6 +82,7 @@ TowerState LevelModel::checkCleanFloor() {
     if (!world_ || !baseBlock) return TowerState::Standing;
     const TowerState tower = watchTower(*world_, *baseBlock, rotor, *def_, drops());
     if (tower == TowerState::Fallen) {
+        fallen_ = true;
         successTimer.stop();
         lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
         lostTimer.start();
@@ -106,7 +108,7 @@ void LevelModel::winCountdownOver() {
     // Only a standing level can be won; every way out stops the countdown before it tears down.
     if (!world_) return;
     const int points =
-        pointsFor(def_->scoreConstant, static_cast<int>(stopwatchSeconds), rt::randomUnit());
+        pointsFor(def_->scoreConstant, static_cast<int>(stopwatchSeconds), randomUnit_());
     const progress::Win win{def_->levelNumber, stopwatchSeconds, points, starsFor(*def_, points)};
     successTimer.stop();
     stopwatch.stop();

@@ -13,6 +13,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ struct HungPart {
 
 class LevelModel {
   public:
-    explicit LevelModel(rt::Clock& clock);
+    // `randomUnit` draws from [0, 1): the random part of a win's points.
+    LevelModel(rt::Clock& clock, std::function<double()> randomUnit);
     ~LevelModel();
     LevelModel(const LevelModel&) = delete;
     LevelModel& operator=(const LevelModel&) = delete;
@@ -64,22 +66,26 @@ class LevelModel {
     const LevelLayout& layout() const { return layout_; }
 
     // Builds the level's fixed parts in the order their bodies have always been made: the ground
-    // strip, level 10's turning bar and the base block of that size (its art's, px). The row's
-    // first piece then hangs on the slider.
-    void build(double baseBlockWidth, double baseBlockHeight);
+    // strip, level 10's turning bar and the base block (its art's size at the layout's scale).
+    // The row's first piece then hangs on the slider.
+    void build();
     void hangFirstPiece();
-    // Where the base block's centre lies, px (exact; its body lies on whole pixels).
-    rt::Point baseBlockCentre() const { return baseBlockCentre_; }
-    // Where a base block of that height (px) stands: centred on the screen, on the ground strip.
-    // Known from the layout alone, so its picture can stand there before the world is built.
-    rt::Point baseBlockCentreFor(double height) const;
+    // Where the base block's centre lies, px: centred on the screen, standing on the ground strip
+    // (exact; its body lies on whole pixels). Known from the layout alone, so its picture can
+    // stand there before the world is built.
+    rt::Point baseBlockCentre() const;
     // Where level 10's turning bar turns, px.
     rt::Point rotorCentre() const;
 
     // One display frame of the level: the tower watch (from the first drop on), the camera
-    // drift (while the screen shows the play area at full size), the slider's turn and two
-    // physics steps. Does nothing once the world has gone.
-    void frame(bool playAreaFullSize = true);
+    // drift (held while the play area is shown at kDriftMinimumScale or smaller), the slider's
+    // turn and two physics steps. The frame in which the tower falls still finishes; from then
+    // on, and once the level is won, nothing steps (see stepping).
+    void frame(double playAreaScale = 1);
+    // Whether frames still step the level: the world stands and the tower has not fallen.
+    bool stepping() const { return world_ && !fallen_; }
+    // The play area's scale at or below which the camera does not drift.
+    static constexpr double kDriftMinimumScale = 0.8;
     // One display frame of physics: two steps of 1/30 s.
     void step();
 
@@ -125,8 +131,8 @@ class LevelModel {
     // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
     // for the drops made so far.
     void turnSlider();
-    // The drop: releases the hanging piece from the slider, counts it and, while the level stands
-    // and drops remain, hangs the next piece. Returns the kind hung.
+    // The drop: releases the hanging piece from the slider, counts it and, while drops remain,
+    // hangs the next piece. Returns the kind hung. Once the world has gone a drop is not counted.
     std::optional<PieceKind> removeJoint();
     int drops() const { return static_cast<int>(dropCount); }
 
@@ -198,7 +204,7 @@ class LevelModel {
     b2Body* bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag* bodyTag,
                                const b2Shape& shape, float density, float friction);
     b2Body* createPieceBody(double x, double y, const b2Shape& shape, std::string kind);
-    void createBaseBlock(double width, double height);
+    void createBaseBlock();
     // A piece body of that shape and kind, scaled to the screen, `left` and `above` the base
     // block's centre (unscaled px) at the current scroll offset.
     b2Body* createPieceAt(const PieceShape& shape, double left, double above, std::string kind);
@@ -207,8 +213,9 @@ class LevelModel {
 
     const LevelDefinition* def_ = nullptr;
     LevelLayout layout_;
-    rt::Point baseBlockCentre_;
+    std::function<double()> randomUnit_;
     double scrollOffset_ = 0;
+    bool fallen_ = false;
     rt::Scope scope_;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;

@@ -41,7 +41,7 @@ b2Body* LevelModel::bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag
     return body;
 }
 
-void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
+void LevelModel::build() {
     createGroundStrip();
     if (def_->rotor) {
         const Rotor& r = *def_->rotor;
@@ -50,7 +50,7 @@ void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
         createRotor(centre.x, centre.y, r.hubRadius * s, r.barLength * s, r.barThickness * s,
                     r.barCount, r.motorSpeed);
     }
-    createBaseBlock(baseBlockWidth, baseBlockHeight);
+    createBaseBlock();
 }
 
 void LevelModel::hangFirstPiece() {
@@ -72,17 +72,18 @@ void LevelModel::createGroundStrip() {
                            tag("groundStrip"), strip, 1, 1);
 }
 
-rt::Point LevelModel::baseBlockCentreFor(double height) const {
+rt::Point LevelModel::baseBlockCentre() const {
     return {double(layout_.screenHalfWidth),
-            layout_.screenHeight - kGroundStripHeight - height / 2};
+            layout_.screenHeight - kGroundStripHeight - kBaseBlockHeight * layout_.scale / 2};
 }
 
-void LevelModel::createBaseBlock(double width, double height) {
-    baseBlockCentre_ = baseBlockCentreFor(height);
+void LevelModel::createBaseBlock() {
+    const rt::Point centre = baseBlockCentre();
+    const double width = kBaseBlockWidth * layout_.scale;
+    const double height = kBaseBlockHeight * layout_.scale;
     // Whole pixels: the body may lie up to a pixel from its picture.
-    baseBlock =
-        createStaticBox(static_cast<int>(baseBlockCentre_.x), static_cast<int>(baseBlockCentre_.y),
-                        static_cast<int>(width / 2), static_cast<int>(height / 2));
+    baseBlock = createStaticBox(static_cast<int>(centre.x), static_cast<int>(centre.y),
+                                static_cast<int>(width / 2), static_cast<int>(height / 2));
     tagOf(baseBlock)->kind = "baseBlock";
 }
 

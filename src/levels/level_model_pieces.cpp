@@ -73,8 +73,8 @@ void LevelModel::hangPiece(PieceKind kind) {
 b2Body* LevelModel::createPieceAt(const PieceShape& shape, double left, double above,
                                   std::string kind) {
     const double s = layout_.scale;
-    const double x = baseBlockCentre_.x - left * s;
-    const double y = baseBlockCentre_.y - above * s - scrollOffset_;
+    const double x = baseBlockCentre().x - left * s;
+    const double y = baseBlockCentre().y - above * s - scrollOffset_;
     if (shape.isCircle()) return createCircleBody(x, y, shape.radius * s, std::move(kind));
     return createBody(x, y, scaledOutline(shape, s), std::move(kind));
 }

@@ -104,11 +104,55 @@ TEST(LevelModel, ACompleteTowerIsWonAfterTheCountdownWithTheStopwatchsTimeAndThe
     EXPECT_EQ(run.model.world(), nullptr);
     EXPECT_EQ(run.model.baseBlock, nullptr);
     EXPECT_FALSE(run.model.stopwatch.running());
-    // A level whose world has gone is neither won twice nor framed.
+    // A level whose world has gone is neither won twice nor framed, and counts no drop.
+    EXPECT_FALSE(run.model.stepping());
     run.model.winCountdownOver();
     run.frames(1);
     EXPECT_EQ(run.wins.size(), 1u);
     EXPECT_EQ(run.losses, 0);
+    const int drops = run.model.drops();
+    EXPECT_EQ(run.model.removeJoint(), std::nullopt);
+    EXPECT_EQ(run.model.drops(), drops);
+}
+
+TEST(LevelModel, OnceTheTowerHasFallenFramesStepNothingWhileTheLossDelayRuns) {
+    ModelFixture run(2);
+    for (int k = 0; k < run.def.dropsRequired; ++k) run.dropAndPark();
+    b2Body* last = run.model.world()->GetBodyList();
+    last->SetType(b2_dynamicBody);
+    placeAtRest(last, 240, 635 + 100);
+    EXPECT_TRUE(run.model.stepping());
+    run.frames(1);  // the frame that sees the fall still steps: the piece moves
+    ASSERT_FALSE(run.model.stepping());
+    const b2Vec2 seen = last->GetPosition();
+    EXPECT_NE(seen.y, float((635 + 100) / 30.0));
+    run.frames(10);
+    EXPECT_EQ(last->GetPosition().y, seen.y);
+    EXPECT_EQ(run.losses, 0);
+    EXPECT_NE(run.model.world(), nullptr);
+}
+
+// The base block's body is its art's size at the layout's scale, on whole pixels, whatever any
+// picture of it measures.
+TEST(LevelModel, TheBaseBlocksBodyIsItsArtsSizeAtTheLayoutsScale) {
+    struct Case {
+        double scale;
+        float halfWidthPx, halfHeightPx;
+    };
+    const Case cases[] = {{1, 50, 49}, {1.5, 75, 74}, {2, 100, 99}};
+    for (const Case& c : cases) {
+        ModelFixture run(2, {ModelFixture::kHalfWidth, ModelFixture::kHeight, c.scale, 100});
+        const auto& box =
+            *static_cast<const b2PolygonShape*>(run.model.baseBlock->GetFixtureList()->GetShape());
+        float right = 0, bottom = 0;
+        for (int i = 0; i < box.m_count; ++i) {
+            right = std::max(right, box.m_vertices[i].x * 30);
+            bottom = std::max(bottom, box.m_vertices[i].y * 30);
+        }
+        EXPECT_FLOAT_EQ(right, c.halfWidthPx) << "scale " << c.scale;
+        EXPECT_FLOAT_EQ(bottom, c.halfHeightPx) << "scale " << c.scale;
+        EXPECT_DOUBLE_EQ(run.model.baseBlockCentre().y, 800 - 115 - 99 * c.scale / 2);
+    }
 }
 
 // The most points a win can give (and so the score server's cap) assume this least time.
@@ -159,6 +203,6 @@ TEST(LevelModel, TheCameraDriftsFromTheSecondDropAtTheLevelsSpeedUnlessThePlayAr
     const double before = run.model.scrollOffset();
     run.frames(2);
     EXPECT_DOUBLE_EQ(run.model.scrollOffset() - before, 2 * speed);
-    run.model.frame(false);
+    run.model.frame(0.8);  // shrunk to the least scale that still drifts: none
     EXPECT_DOUBLE_EQ(run.model.scrollOffset() - before, 2 * speed);
 }

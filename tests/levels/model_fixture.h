@@ -45,7 +45,7 @@ struct ModelFixture {
     explicit ModelFixture(int level, kalvorin::LevelLayout layout = {kHalfWidth, kHeight, 1, 100})
         : def(kalvorin::LevelTable::instance().row(level)) {
         model.setLevel(def, layout);
-        model.build(kBaseWidth * layout.scale, kBaseHeight * layout.scale);
+        model.build();
         model.hangFirstPiece();
         model.won.add(scope, rt::HandlerKey::token(this),
                       [this](const progress::Win& w) { wins.push_back(w); });
@@ -69,7 +69,9 @@ struct ModelFixture {
     }
 
     rt::Clock clock;
-    kalvorin::LevelModel model{clock};
+    // The random part of a win's points that the model draws.
+    double randomPart = 0.5;
+    kalvorin::LevelModel model{clock, [this] { return randomPart; }};
     const kalvorin::LevelDefinition& def;
     rt::Scope scope;
     std::vector<progress::Win> wins;

@@ -84,19 +84,12 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         int points;  // K / 32 lies on a half
     };
     const Case cases[] = {{11, 213}, {12, 363}, {26, 463}};
-    // A seed whose first draw gives a random part of 0, so that the points show the quotient's
-    // rounding alone.
-    std::uint64_t seed = 1;
-    for (;; ++seed) {
-        rt::seedRandom(seed);
-        if (rt::randomUnit() < 0.05) break;
-    }
     for (const Case& c : cases) {
         ModelFixture run(c.level);
+        run.randomPart = 0;  // the points show the quotient's rounding alone
         dropUntil(run.model, run.def.dropsRequired);
         run.frames(1);                    // the countdown starts
         run.model.stopwatchSeconds = 30;  // two stopwatch ticks fall inside the countdown
-        rt::seedRandom(seed);
         run.clock.advanceMs(2000);
         ASSERT_EQ(run.wins.size(), 1u) << "level " << c.level << " was not won";
         EXPECT_EQ(run.wins.front().seconds, 32) << "level " << c.level;
