@@ -29,7 +29,7 @@ void BM_LevelModelFrame(benchmark::State& state) {
     for (auto _ : state) {
         bench::keepAwake(model);
         model.frame();
-        benchmark::DoNotOptimize(model.newestPiece->GetPosition());
+        benchmark::DoNotOptimize(latestPieceOf(model)->GetPosition());
     }
     state.counters["bodies"] = model.world()->GetBodyCount();
 }

@@ -201,10 +201,13 @@ void LevelView::controllHomeButton_creationCompleteHandler() {
 void LevelView::update() {
     if (!model_.stepping()) return;
     // The rotor's picture shows where the rotor was before this frame's steps.
-    if (model_.rotor && rotorPicture) {
-        rotorPicture->x = model_.rotor->GetPosition().x * PixelsInMeter;
-        rotorPicture->rotation = model_.rotor->GetAngle() * kDegreesPerRadian;
-        rotorPicture->y = model_.rotor->GetPosition().y * PixelsInMeter;
+    if (rotorPicture) {
+        model_.forEachBody([this](const BodyReading& body) {
+            if (!body.isRotor) return;
+            rotorPicture->x = body.x;
+            rotorPicture->rotation = body.angleDegrees;
+            rotorPicture->y = body.y;
+        });
     }
     model_.frame(worldUIContainer->scaleX);
     y = model_.scrollOffset();
@@ -228,10 +231,11 @@ rt::Size LevelView::displayContentSize() const {
 void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
-    json.field("drops", model_.dropCount);
-    json.field("stopwatch", model_.stopwatchSeconds);
-    json.field("scroll", scrollOffset());
-    json.field("hanging", model_.slider != nullptr);
+    const LevelReading level = model_.reading();
+    json.field("drops", level.drops);
+    json.field("stopwatch", level.seconds);
+    json.field("scroll", level.scrollOffset);
+    json.field("hanging", level.hanging);
     json.field("lamp", lamp->picture());
     // The panel shown over the play area (loss, plain win or record win) and the result text.
     const rt::Image* panel = recordPanel->parent()    ? recordPanel.get()
@@ -240,19 +244,16 @@ void LevelView::describeState(rt::JsonWriter& json) const {
     json.field("panel", panel ? panel->picture() : std::string());
     json.field("result", resultText->parent() ? resultText->text : std::string());
     json.key("bodies").beginArray();
-    if (const b2World* world = model_.world()) {
-        for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
-            const BodyTag* t = LevelModel::tagOf(b);
-            json.beginObject()
-                .field("kind", t ? t->kind : std::string("?"))
-                .field("x", b->GetPosition().x * PixelsInMeter)
-                .field("y", b->GetPosition().y * PixelsInMeter)
-                .field("angle", b->GetAngle() * kDegreesPerRadian)
-                .field("static", b->GetType() == b2_staticBody)
-                .field("awake", b->IsAwake())
-                .endObject();
-        }
-    }
+    model_.forEachBody([&json](const BodyReading& body) {
+        json.beginObject()
+            .field("kind", body.tag ? body.tag->kind : std::string("?"))
+            .field("x", body.x)
+            .field("y", body.y)
+            .field("angle", body.angleDegrees)
+            .field("static", body.isStatic)
+            .field("awake", body.awake)
+            .endObject();
+    });
     json.endArray();
     json.endObject();
 }

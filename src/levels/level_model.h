@@ -39,6 +39,37 @@ struct LevelLayout {
     double sliderMotorForce = 0;  // the slider's strength on this screen
 };
 
+// How the level stands.
+enum class LevelOutcome {
+    Playing,  // the level stands and frames step it
+    Falling,  // the tower has fallen: nothing steps while the loss delay runs
+    Won,
+    Lost,
+};
+
+// What the level shows at one moment, read in one piece.
+struct LevelReading {
+    int drops = 0;            // the drops made
+    double seconds = 0;       // the stopwatch, whole seconds
+    bool hanging = false;     // a piece hangs on the slider
+    double scrollOffset = 0;  // how far the camera has drifted up, px
+    LevelOutcome outcome = LevelOutcome::Playing;
+    bool stopwatchRunning = false;
+    bool countdownRunning = false;  // the win countdown
+    bool lossDelayRunning = false;
+    int piecesMade = 0;  // the piece bodies made
+};
+
+// One body of the world as its pictures and the runner's state see it.
+struct BodyReading {
+    const BodyTag* tag = nullptr;  // null only for a body the level did not make
+    double x = 0, y = 0;           // its origin, px
+    double angleDegrees = 0;       // clockwise on the screen
+    bool isStatic = false;
+    bool awake = false;
+    bool isRotor = false;  // level 10's turning bar
+};
+
 // One body of a piece just hung on the slider, with the shape its picture is made from.
 struct HungPart {
     b2Body* body = nullptr;
@@ -58,6 +89,11 @@ class LevelModel {
     // The world's own fixed body without fixtures, to which slider and rotor joints attach. It is
     // the first body made, so it stays the oldest in the world's newest-first body list.
     b2Body* groundBody() const { return anchor_; }
+    // What the level shows now.
+    LevelReading reading() const;
+    // Visits every body of the world, newest first; nothing once the world has gone.
+    void forEachBody(const std::function<void(const BodyReading&)>& visit) const;
+
     // Told of every contact the world solves (the screen's impact sounds).
     void setContactListener(b2ContactListener* listener);
 
@@ -83,7 +119,7 @@ class LevelModel {
     // on, and once the level is won, nothing steps (see stepping).
     void frame(double playAreaScale = 1);
     // Whether frames still step the level: the world stands and the tower has not fallen.
-    bool stepping() const { return world_ && !fallen_; }
+    bool stepping() const { return world_ && outcome_ == LevelOutcome::Playing; }
     // The play area's scale at or below which the camera does not drift.
     static constexpr double kDriftMinimumScale = 0.8;
     // One display frame of physics: two steps of 1/30 s.
@@ -107,7 +143,7 @@ class LevelModel {
     // Hangs `piece` on the slider, on a horizontal axis whose anchor rises with
     // the scroll offset, as the spawn height does.
     void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
-    // Welds an L piece's bar (`newestBar`) to its square (`newestPiece`) at the square's centre.
+    // Welds the L piece's bar just made to its square at the square's centre.
     void weldBarToSquare();
 
     // ---- The pieces (level_model_pieces.cpp, l_pieces.cpp) ----
@@ -125,7 +161,6 @@ class LevelModel {
     // The adder of that kind.
     void addPiece(PieceKind kind);
     rt::Signal<const std::vector<HungPart>&> pieceHung;
-    int numEnterPoints = 0;  // the piece bodies made
 
     // ---- The slider and the drop ----
     // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
@@ -134,7 +169,9 @@ class LevelModel {
     // The drop: releases the hanging piece from the slider, counts it and, while drops remain,
     // hangs the next piece. Returns the kind hung. Once the world has gone a drop is not counted.
     std::optional<PieceKind> removeJoint();
-    int drops() const { return static_cast<int>(dropCount); }
+    int drops() const { return drops_; }
+    // Counts that many drops as made, for a run that begins with a tower built by hand.
+    void countDropsMade(int drops) { drops_ = drops; }
 
     // ---- The tower watch and the camera ----
     // One look at the tower after a frame's steps (see watchTower). A fallen tower stops the win
@@ -146,7 +183,7 @@ class LevelModel {
     rt::Signal<> countdownRunning;
     // From the second drop on the camera drifts up at the level's speed: once a frame, after the
     // tower watch.
-    bool drifting() const { return dropCount >= 2; }
+    bool drifting() const { return drops_ >= 2; }
     double driftSpeed() const;
     void driftCamera();
     // How far the camera has drifted up, px: the screen's own vertical position.
@@ -165,8 +202,10 @@ class LevelModel {
     void dropWorld();
 
     // ---- The stopwatch and the outcome ----
-    // Starts the stopwatch, which counts the level's whole seconds in `stopwatchSeconds`.
+    // Starts the stopwatch, which counts the level's whole seconds.
     void startStopwatch();
+    // Sets the stopwatch, as the camera's scrollTo sets the drift.
+    void setStopwatch(double seconds) { seconds_ = seconds; }
     void countStopwatchSecond();
     // The end of the win countdown: the win, with its time, points and stars, reported through
     // `won` once the world has gone. A level whose world has gone can no longer be won.
@@ -179,20 +218,6 @@ class LevelModel {
 
     rt::Signal<const progress::Win&> won;
     rt::Signal<> lost;
-
-    rt::Timer stopwatch;
-    rt::Timer successTimer;
-    rt::Timer lostTimer;
-    double stopwatchSeconds = 0;  // the stopwatch, s
-
-    // The bodies and the joint the rules name.
-    b2Body* groundStrip = nullptr;       // the ground strip
-    b2Body* baseBlock = nullptr;         // the base block
-    b2Body* newestPiece = nullptr;       // the hanging piece (an L piece's square)
-    b2Body* newestBar = nullptr;         // an L piece's bar
-    b2PrismaticJoint* slider = nullptr;  // the slider, while a piece hangs
-    b2Body* rotor = nullptr;             // level 10's turning bar
-    double dropCount = 0;                // the drops made
 
     // Gravity pulls down the screen (world y grows downwards like screen y).
     static constexpr float kGravity = 10.0f;
@@ -215,7 +240,22 @@ class LevelModel {
     LevelLayout layout_;
     std::function<double()> randomUnit_;
     double scrollOffset_ = 0;
-    bool fallen_ = false;
+    LevelOutcome outcome_ = LevelOutcome::Playing;
+
+    rt::Timer stopwatch_;
+    rt::Timer countdown_;
+    rt::Timer lossDelay_;
+    double seconds_ = 0;  // the stopwatch
+    int drops_ = 0;
+    int piecesMade_ = 0;
+
+    // The bodies and the joint the rules name.
+    b2Body* groundStrip_ = nullptr;
+    b2Body* baseBlock_ = nullptr;
+    b2Body* newestPiece_ = nullptr;       // the piece hung last (an L piece's square)
+    b2Body* newestBar_ = nullptr;         // the bar of the L piece hung last
+    b2PrismaticJoint* slider_ = nullptr;  // while a piece hangs
+    b2Body* rotor_ = nullptr;             // level 10's turning bar
     rt::Scope scope_;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;

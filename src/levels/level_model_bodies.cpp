@@ -67,7 +67,7 @@ void LevelModel::createGroundStrip() {
 
     const b2PolygonShape strip = boxOf(float(2.0 * layout_.screenHalfWidth / PixelsInMeter),
                                        float(kGroundStripHeight / PixelsInMeter));
-    groundStrip =
+    groundStrip_ =
         bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(layout_.screenHeight) / PixelsInMeter),
                            tag("groundStrip"), strip, 1, 1);
 }
@@ -82,9 +82,9 @@ void LevelModel::createBaseBlock() {
     const double width = kBaseBlockWidth * layout_.scale;
     const double height = kBaseBlockHeight * layout_.scale;
     // Whole pixels: the body may lie up to a pixel from its picture.
-    baseBlock = createStaticBox(static_cast<int>(centre.x), static_cast<int>(centre.y),
-                                static_cast<int>(width / 2), static_cast<int>(height / 2));
-    tagOf(baseBlock)->kind = "baseBlock";
+    baseBlock_ = createStaticBox(static_cast<int>(centre.x), static_cast<int>(centre.y),
+                                 static_cast<int>(width / 2), static_cast<int>(height / 2));
+    tagOf(baseBlock_)->kind = "baseBlock";
 }
 
 b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
@@ -96,7 +96,7 @@ b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight)
 }
 
 b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape, std::string kind) {
-    ++numEnterPoints;
+    ++piecesMade_;
     return bodyWithOneFixture(b2_dynamicBody,
                               b2Vec2(float(x / PixelsInMeter), float(y / PixelsInMeter)),
                               tag(std::move(kind)), shape, kPieceDensity, kPieceFriction);
@@ -126,13 +126,13 @@ void LevelModel::hangOnSlider(b2Body* piece, double limit, double motorSpeed) {
     def.enableMotor = true;
     def.maxMotorForce = float(layout_.sliderMotorForce);
     def.motorSpeed = float(motorSpeed);
-    slider = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
+    slider_ = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
 }
 
 void LevelModel::weldBarToSquare() {
     // The two parts never collide with each other.
     b2WeldJointDef weld;
-    weld.Initialize(newestPiece, newestBar, newestPiece->GetWorldCenter());
+    weld.Initialize(newestPiece_, newestBar_, newestPiece_->GetWorldCenter());
     world_->CreateJoint(&weld);
 }
 

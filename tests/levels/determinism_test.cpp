@@ -66,7 +66,7 @@ std::uint64_t hashAfterTheDrops() {
         ADD_FAILURE() << "the run must end with the level standing";
         return 0;
     }
-    EXPECT_EQ(v->model().dropCount, 6);
+    EXPECT_EQ(v->model().drops(), 6);
     return hashOf(*v->model().world());
 }
 

@@ -9,6 +9,7 @@
 
 #include "levels/defs/level_table.h"
 #include "levels/level_model.h"
+#include "levels/model_bodies.h"
 #include "runtime/clock.h"
 
 // Puts a body at rest at (x, y) px, level and still.
@@ -58,10 +59,10 @@ struct ModelFixture {
 
     // Drops the hanging piece and puts it at rest on the base block's top.
     void dropOntoBase(double halfHeight) {
-        b2Body* piece = model.newestPiece;
+        b2Body* piece = latestPieceOf(model);
         model.removeJoint();
-        const double top = model.baseBlock->GetPosition().y * 30 - kBaseHeight / 2;
-        placeAtRest(piece, model.baseBlock->GetPosition().x * 30, top - halfHeight);
+        const double top = baseBlockOf(model)->GetPosition().y * 30 - kBaseHeight / 2;
+        placeAtRest(piece, baseBlockOf(model)->GetPosition().x * 30, top - halfHeight);
     }
     // Drops the hanging piece and takes it out of play (see parkAfterDrop).
     void dropAndPark() {
