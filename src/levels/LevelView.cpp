@@ -76,7 +76,6 @@ LevelView::LevelView(rt::Context& context)
         if (setUp_) return;
         setUp_ = true;
         onAddedToStage();
-        check();
         controllHomeButton_creationCompleteHandler();
     });
     backKeyPressed.add(scope, this, &LevelView::onBackKey);
@@ -187,15 +186,8 @@ void LevelView::onAddedToStage() {
     if (def_->instructionPages) showInstructionPages();
 }
 
-void LevelView::check() {
-    worldUIContainer->defaultDensity = 0;
-    worldUIContainer->defaultFriction = 0;
-    worldUIContainer->defaultRestitution = 0;
-}
-
 void LevelView::controllHomeButton_creationCompleteHandler() {
     ctx.appDeactivate.add(scope, this, &LevelView::deactivateApp);
-    ctx.appActivate.add(scope, this, &LevelView::activateApp);
 }
 
 void LevelView::update() {

@@ -113,7 +113,6 @@ void LevelView::lost() {
     progress::recordLoss(*ctx.store);
     // From now on the lost level stays as it is when the application goes to the background.
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
-    ctx.appActivate.remove(this, &LevelView::activateApp);
 
     const double top = SCREEN_HEIGHT / 2.0 - kLossButtonsAbove - scrollOffset();
     auto back =
