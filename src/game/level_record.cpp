@@ -15,7 +15,7 @@ LevelRecord readLevelRecord(const rt::Store& store, int level) {
     const rt::StoredValue won = store.get(keys.lvl);
     record.won = rt::isSet(won);
     record.opensNext = record.won && rt::equalsText(won, "1");
-    const rt::StoredValue stars = store.get(keys.punktelvl);
+    const rt::StoredValue stars = store.get(keys.stars);
     for (int k = 1; k <= 3 && record.stars == 0; ++k)
         if (rt::equalsNumber(stars, k)) record.stars = k;
     return record;

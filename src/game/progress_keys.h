@@ -19,13 +19,13 @@ inline constexpr std::string_view kFastest = "fastest";
 inline constexpr std::string_view kToucher = "toucher";
 
 std::string lvl(int level);              // "Lvl" + N: 1 once won
-std::string pointslvl(int level);        // "Pointslvl" + N: best time in seconds
+std::string bestTimeKey(int level);      // "Pointslvl" + N: best time in seconds
 std::string punkteFuerLevel(int level);  // "punkteFuerLevel" + N: best points
-std::string punktelvl(int level);        // "punktelvl" + N: stars, 1 to 3
+std::string starsKey(int level);         // "punktelvl" + N: stars, 1 to 3
 
 // A level's four keys, built once for the run: the grid reads all forty levels at a time.
 struct LevelKeys {
-    std::string lvl, pointslvl, punkteFuerLevel, punktelvl;
+    std::string lvl, bestTime, punkteFuerLevel, stars;
 };
 // Level 1 to kLevelCount.
 const LevelKeys& keysOf(int level);

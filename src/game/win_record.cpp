@@ -49,13 +49,13 @@ WinRecord recordWin(rt::Store& store, const Win& win) {
     if (win.seconds > kSlowWin) countUp(store, kSlowest);
     if (win.seconds < kFastWin) countUp(store, kFastest);
 
-    const rt::StoredValue bestTime = store.get(keys.pointslvl);
+    const rt::StoredValue bestTime = store.get(keys.bestTime);
     WinRecord result;
     result.record = bestTime.isNone() || rt::parseInteger(bestTime) > win.seconds;
     result.bestTimeText = storedForm(bestTime);
     if (result.record) keepBestPoints(store, keys.punkteFuerLevel, win.points);
-    keepMostStars(store, keys.punktelvl, win.stars);
-    if (result.record) store.set(keys.pointslvl, win.seconds);
+    keepMostStars(store, keys.stars, win.stars);
+    if (result.record) store.set(keys.bestTime, win.seconds);
     return result;
 }
 

@@ -5,15 +5,16 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "levels/contactListe.h"
+#include "levels/base_block_clip.h"
 #include "levels/defs/level_table.h"
+#include "levels/impact_sounds.h"
 #include "levels/level_assets.h"
 #include "levels/level_rules.h"
 #include "levels/physics_container.h"
-#include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
+#include "runtime/platform.h"
 #include "runtime/stage.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
@@ -30,15 +31,14 @@ constexpr double kBackdropHeight = 8000;
 // The status lamp's offset from the base block's centre.
 constexpr double kLampOffsetX = -25;
 constexpr double kLampOffsetY = -6;
-// The camera drift stops while the play area is shrunk.
-constexpr double kDriftMinimumScale = 0.8;
 // The pinned buttons' distance from the screen's top and sides.
 constexpr double kButtonTop = 15;
 constexpr double kButtonSide = 30;
 
 }  // namespace
 
-LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.clock) {
+LevelView::LevelView(rt::Context& context)
+    : rt::View(context), model_(*context.clock, rt::randomUnit) {
     backgroundColor = 0x000000;
 
     // The layout: the play area fills the view; the two buttons lie above it.
@@ -50,24 +50,24 @@ LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.
     drop = std::make_shared<rt::Image>(level_assets::kDropButton);
     drop->id = "drop";
     addChild(drop);
-    calloutB->click.add(scope, this, &LevelView::callout1_clickHandler);
+    calloutB->click.add(scope, this, &LevelView::openSettings);
     pinButtons();
 
     myCallout = std::make_shared<MyCallout>(ctx);
     myCallout->chosen.add(scope, this, &LevelView::settingsChosen);
-    contactListener = std::make_unique<contactListe>(ctx);
+    impactSounds = std::make_unique<ImpactSounds>(ctx);
     model_.won.add(scope, this, &LevelView::showWin);
     model_.lost.add(scope, this, &LevelView::lost);
     model_.pieceHung.add(scope, this, &LevelView::showHungPiece);
     model_.towerFell.add(scope, this, &LevelView::runLossBranch);
     model_.countdownRunning.add(scope, this, &LevelView::showCountdown);
     // The result text stands on the light card of the result panels.
-    lbl1->font = rt::FontRole::Display;
-    lbl1->fontSize = 24;
-    lbl1->bold = true;
-    lbl1->color = 0x7A4215;
-    img11->id = "img11";
-    img22->id = "img22";
+    resultText->font = rt::FontRole::Display;
+    resultText->fontSize = 24;
+    resultText->bold = true;
+    resultText->color = 0x7A4215;
+    instructionPicture->id = "img11";
+    instructionButton->id = "img22";
 
     preinitialize.add(scope, this, &LevelView::preinit);
     viewActivate.add(scope, rt::HandlerKey::token(this), [this] {
@@ -76,10 +76,9 @@ LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.
         if (setUp_) return;
         setUp_ = true;
         onAddedToStage();
-        check();
         controllHomeButton_creationCompleteHandler();
     });
-    backKeyPressed.add(scope, this, &LevelView::view1_viewDeactivateHandler);
+    backKeyPressed.add(scope, this, &LevelView::onBackKey);
 }
 
 LevelView::~LevelView() {
@@ -135,15 +134,15 @@ void LevelView::layScenery() {
 // Its body is made at activation with the world; its timeline waits for it too, so the block's
 // animation runs in step with the play as it always has.
 void LevelView::placeBaseBlock() {
-    _smallbox10 = std::make_shared<smallbox4Gold>(*ctx.stage, *ctx.clock);
-    _smallbox10->stop();
-    _smallbox10->id = "baseBlock";
-    _smallbox10->scaleX = _smallbox10->scaleY = curScaleFactor;
-    const rt::Point centre = model_.baseBlockCentreFor(_smallbox10->height());
-    _smallbox10->x = centre.x;
-    _smallbox10->y = centre.y;
-    container10->addChild(_smallbox10);
-    worldUIContainer->addChild(container10);
+    baseBlockPicture = std::make_shared<BaseBlockClip>(*ctx.stage, *ctx.clock);
+    baseBlockPicture->stop();
+    baseBlockPicture->id = "baseBlock";
+    baseBlockPicture->scaleX = baseBlockPicture->scaleY = curScaleFactor;
+    const rt::Point centre = model_.baseBlockCentre();
+    baseBlockPicture->x = centre.x;
+    baseBlockPicture->y = centre.y;
+    baseBlockLayer->addChild(baseBlockPicture);
+    worldUIContainer->addChild(baseBlockLayer);
 }
 
 void LevelView::init() {
@@ -152,10 +151,10 @@ void LevelView::init() {
 
 void LevelView::onAddedToStage() {
     init();
-    model_.setContactListener(contactListener.get());
+    model_.setContactListener(impactSounds.get());
     worldUIContainer->addChild(container);
-    img1->setPicture(level_assets::kLampFail);
-    _smallbox10->play(*ctx.clock);
+    lamp->setPicture(level_assets::kLampFail);
+    baseBlockPicture->play(*ctx.clock);
     erfolg();
     model_.startStopwatch();
 
@@ -164,49 +163,45 @@ void LevelView::onAddedToStage() {
     worldUIContainer->addChild(containerbg);
 
     const double s = curScaleFactor;
-    model_.build(_smallbox10->width(), _smallbox10->height());
+    model_.build();
 
     if (def_->rotor) {
-        drehCircleBox = std::make_shared<rt::Clip>(def_->rotor->picture);
-        drehCircleBox->scaleX = drehCircleBox->scaleY = s;
-        drehCircleBox->x = model_.rotorCentre().x;
-        drehCircleBox->y = model_.rotorCentre().y;
-        container->addChild(drehCircleBox);
+        rotorPicture = std::make_shared<rt::Clip>(def_->rotor->picture);
+        rotorPicture->scaleX = rotorPicture->scaleY = s;
+        rotorPicture->x = model_.rotorCentre().x;
+        rotorPicture->y = model_.rotorCentre().y;
+        container->addChild(rotorPicture);
     }
 
-    _smallbox10->x = model_.baseBlockCentre().x;
-    _smallbox10->y = model_.baseBlockCentre().y;
-    worldUIContainer->addChild(container10);
-    container10->addChild(_smallbox10);
+    baseBlockPicture->x = model_.baseBlockCentre().x;
+    baseBlockPicture->y = model_.baseBlockCentre().y;
+    worldUIContainer->addChild(baseBlockLayer);
+    baseBlockLayer->addChild(baseBlockPicture);
     model_.hangFirstPiece();
 
-    img1->x = _smallbox10->x + kLampOffsetX;
-    img1->y = _smallbox10->y + kLampOffsetY;
-    worldUIContainer->addChild(img1);
+    lamp->x = baseBlockPicture->x + kLampOffsetX;
+    lamp->y = baseBlockPicture->y + kLampOffsetY;
+    worldUIContainer->addChild(lamp);
 
     if (def_->instructionPages) showInstructionPages();
 }
 
-void LevelView::check() {
-    worldUIContainer->defaultDensity = 0;
-    worldUIContainer->defaultFriction = 0;
-    worldUIContainer->defaultRestitution = 0;
-}
-
 void LevelView::controllHomeButton_creationCompleteHandler() {
     ctx.appDeactivate.add(scope, this, &LevelView::deactivateApp);
-    ctx.appActivate.add(scope, this, &LevelView::activateApp);
 }
 
 void LevelView::update() {
-    if (!model_.world()) return;
+    if (!model_.stepping()) return;
     // The rotor's picture shows where the rotor was before this frame's steps.
-    if (model_.drehCircle && drehCircleBox) {
-        drehCircleBox->x = model_.drehCircle->GetPosition().x * PixelsInMeter;
-        drehCircleBox->rotation = model_.drehCircle->GetAngle() * kDegreesPerRadian;
-        drehCircleBox->y = model_.drehCircle->GetPosition().y * PixelsInMeter;
+    if (rotorPicture) {
+        model_.forEachBody([this](const BodyReading& body) {
+            if (!body.isRotor) return;
+            rotorPicture->x = body.x;
+            rotorPicture->rotation = body.angleDegrees;
+            rotorPicture->y = body.y;
+        });
     }
-    model_.frame(worldUIContainer->scaleX > kDriftMinimumScale);
+    model_.frame(worldUIContainer->scaleX);
     y = model_.scrollOffset();
     pinButtons();
     followBodies();
@@ -228,29 +223,29 @@ rt::Size LevelView::displayContentSize() const {
 void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
-    json.field("drops", model_.dropClickCounter);
-    json.field("stopwatch", model_.zeit);
-    json.field("scroll", scrollOffset());
-    json.field("hanging", model_.prismaticJoint != nullptr);
-    json.field("lamp", img1->picture());
+    const LevelReading level = model_.reading();
+    json.field("drops", level.drops);
+    json.field("stopwatch", level.seconds);
+    json.field("scroll", level.scrollOffset);
+    json.field("hanging", level.hanging);
+    json.field("lamp", lamp->picture());
     // The panel shown over the play area (loss, plain win or record win) and the result text.
-    const rt::Image* panel = img3->parent() ? img3.get() : img2->parent() ? img2.get() : nullptr;
+    const rt::Image* panel = recordPanel->parent()    ? recordPanel.get()
+                             : outcomePanel->parent() ? outcomePanel.get()
+                                                      : nullptr;
     json.field("panel", panel ? panel->picture() : std::string());
-    json.field("result", lbl1->parent() ? lbl1->text : std::string());
+    json.field("result", resultText->parent() ? resultText->text : std::string());
     json.key("bodies").beginArray();
-    if (const b2World* world = model_.world()) {
-        for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
-            const BodyTag* t = LevelModel::tagOf(b);
-            json.beginObject()
-                .field("kind", t ? t->kind : std::string("?"))
-                .field("x", b->GetPosition().x * PixelsInMeter)
-                .field("y", b->GetPosition().y * PixelsInMeter)
-                .field("angle", b->GetAngle() * kDegreesPerRadian)
-                .field("static", b->GetType() == b2_staticBody)
-                .field("awake", b->IsAwake())
-                .endObject();
-        }
-    }
+    model_.forEachBody([&json](const BodyReading& body) {
+        json.beginObject()
+            .field("kind", body.tag ? body.tag->kind : std::string("?"))
+            .field("x", body.x)
+            .field("y", body.y)
+            .field("angle", body.angleDegrees)
+            .field("static", body.isStatic)
+            .field("awake", body.awake)
+            .endObject();
+    });
     json.endArray();
     json.endObject();
 }

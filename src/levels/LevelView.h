@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "game/win_record.h"
+#include "levels/base_block_clip.h"
 #include "levels/body_tag.h"
 #include "levels/defs/level_definition.h"
 #include "levels/level_geometry.h"
 #include "levels/level_model.h"
-#include "levels/smallbox4Gold.h"
 #include "runtime/assets.h"
 #include "runtime/clock.h"
 #include "runtime/display.h"
@@ -45,7 +45,7 @@ enum class SettingsChoice;
 namespace kalvorin {
 
 class PhysicsContainer;
-class contactListe;
+class ImpactSounds;
 struct PieceShape;
 
 class LevelView : public rt::View {
@@ -64,7 +64,6 @@ class LevelView : public rt::View {
     void layScenery();
     void placeBaseBlock();
     void onAddedToStage();
-    void check();
     void controllHomeButton_creationCompleteHandler();
     void init();
     void update();
@@ -85,20 +84,19 @@ class LevelView : public rt::View {
     // The model's outcome: the win recorded and shown, the loss counted and shown.
     void showWin(const progress::Win& win);
     void lost();
-    void gewonnen();
-    void looseSound();
+    void playWinSound();
+    void playLossSound();
 
     // ---- Leaving ----
     void erfolg();
     void loadNextLevel();
     void loadMenu();
     void loadAgain();
-    void callout1_clickHandler();
+    void openSettings();
     void settingsChosen(SettingsChoice choice);
     void backView();
-    void view1_viewDeactivateHandler(rt::BackKeyEvent& event);
+    void onBackKey(rt::BackKeyEvent& event);
     void deactivateApp();
-    void activateApp();
 
     // ---- Instruction pages and finish overlay ----
     void showInstructionPages();
@@ -112,31 +110,32 @@ class LevelView : public rt::View {
 
     // The play area: the pictures that follow the model's bodies, and the panels over them.
     std::shared_ptr<PhysicsContainer> worldUIContainer;
-    std::unique_ptr<contactListe> contactListener;
+    std::unique_ptr<ImpactSounds> impactSounds;
     double curDensity = 0;
     double appDPI = 0;
     double curScaleFactor = 1;
 
-    std::shared_ptr<smallbox4Gold> _smallbox10;
-    std::shared_ptr<rt::Clip> drehCircleBox;
+    std::shared_ptr<BaseBlockClip> baseBlockPicture;
+    std::shared_ptr<rt::Clip> rotorPicture;
 
     std::shared_ptr<rt::Group> container = std::make_shared<rt::Group>();
-    std::shared_ptr<rt::Group> container10 = std::make_shared<rt::Group>();
+    std::shared_ptr<rt::Group> baseBlockLayer = std::make_shared<rt::Group>();
     // The backdrop and the ground tiles: still art, prepared once as one image.
     std::shared_ptr<rt::StaticLayer> containerbg = std::make_shared<rt::StaticLayer>();
     std::shared_ptr<rt::Group> containerEndResult = std::make_shared<rt::Group>();
 
-    std::shared_ptr<rt::Image> img1 = std::make_shared<rt::Image>();  // status lamp
-    std::shared_ptr<rt::Image> img2 = std::make_shared<rt::Image>();  // loss and plain-win panel
-    std::shared_ptr<rt::Image> img3 = std::make_shared<rt::Image>();  // record-win panel
-    std::shared_ptr<rt::Label> lbl1 = std::make_shared<rt::Label>();
+    std::shared_ptr<rt::Image> lamp = std::make_shared<rt::Image>();  // status lamp
+    std::shared_ptr<rt::Image> outcomePanel =
+        std::make_shared<rt::Image>();  // loss and plain-win panel
+    std::shared_ptr<rt::Image> recordPanel = std::make_shared<rt::Image>();  // record-win panel
+    std::shared_ptr<rt::Label> resultText = std::make_shared<rt::Label>();
     std::shared_ptr<rt::Image> calloutB;
     std::shared_ptr<rt::Image> drop;
     std::shared_ptr<MyCallout> myCallout;
 
     std::shared_ptr<rt::Shape> squareInstr = std::make_shared<rt::Shape>();
-    std::shared_ptr<rt::Image> img11 = std::make_shared<rt::Image>();
-    std::shared_ptr<rt::Image> img22 = std::make_shared<rt::Image>();
+    std::shared_ptr<rt::Image> instructionPicture = std::make_shared<rt::Image>();
+    std::shared_ptr<rt::Image> instructionButton = std::make_shared<rt::Image>();
 
     std::unique_ptr<rt::SoundChannel> sndChannel;   // level music
     std::unique_ptr<rt::SoundChannel> sndChannel2;  // loss sound

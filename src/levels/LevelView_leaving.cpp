@@ -5,9 +5,9 @@
 
 #include "game/sound_setting.h"
 #include "levels/LevelView.h"
+#include "levels/base_block_clip.h"
 #include "levels/level_assets.h"
 #include "levels/physics_container.h"
-#include "levels/smallbox4Gold.h"
 #include "runtime/context.h"
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
@@ -32,18 +32,17 @@ void LevelView::startMusic() {
 
 void LevelView::stopLevel(bool stopLossDelay) {
     if (progress::soundOn(*ctx.store) && sndChannel) sndChannel->stop();
-    if (_smallbox10) _smallbox10->stop();
+    if (baseBlockPicture) baseBlockPicture->stop();
     myCallout->close();
     model_.stopTimers(stopLossDelay);
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
-    ctx.appActivate.remove(this, &LevelView::activateApp);
     ctx.clock->frame.remove(this, &LevelView::update);
 }
 
 void LevelView::tearDown() {
-    if (_smallbox10) {
-        container10->removeChild(_smallbox10.get());
-        _smallbox10.reset();
+    if (baseBlockPicture) {
+        baseBlockLayer->removeChild(baseBlockPicture.get());
+        baseBlockPicture.reset();
     }
     containerbg->removeAllChildren();
     if (worldUIContainer) {
@@ -83,7 +82,7 @@ void LevelView::loadAgain() {
     navigateAway(def_->levelNumber);
 }
 
-void LevelView::callout1_clickHandler() {
+void LevelView::openSettings() {
     if (tornDown_) return;
     // Not modal: the level goes on while the callout is open.
     myCallout->openAbove(*calloutB, *worldUIContainer);
@@ -108,7 +107,7 @@ void LevelView::backView() {
     tearDown();
 }
 
-void LevelView::view1_viewDeactivateHandler(rt::BackKeyEvent&) {
+void LevelView::onBackKey(rt::BackKeyEvent&) {
     // A fall detected just before still completes: the loss delay runs on.
     stopLevel(false);
 }
@@ -117,7 +116,5 @@ void LevelView::deactivateApp() {
     stopLevel(true);
     tearDown();
 }
-
-void LevelView::activateApp() {}
 
 }  // namespace kalvorin

@@ -45,8 +45,8 @@ std::string decimal(double n) {
 void LevelView::showWin(const progress::Win& win) {
     const progress::WinRecord written = progress::recordWin(*ctx.store, win);
 
-    img1->setPicture(level_assets::kLampSuccess);
-    gewonnen();
+    lamp->setPicture(level_assets::kLampSuccess);
+    playWinSound();
 
     const rt::Size content = displayContentSize();
     worldUIContainer->addChild(containerEndResult);
@@ -56,8 +56,7 @@ void LevelView::showWin(const progress::Win& win) {
     calloutB->removeFromParent();
     drop->removeFromParent();
     showWinButtons();
-    if (_smallbox10) _smallbox10->stop();
-    ctx.clock->frame.remove(this, &LevelView::update);
+    if (baseBlockPicture) baseBlockPicture->stop();
 
     if (def_->finishOverlay) showFinishOverlay();
 }
@@ -65,24 +64,24 @@ void LevelView::showWin(const progress::Win& win) {
 void LevelView::showResult(const progress::Win& win, const progress::WinRecord& written) {
     const double middle = SCREEN_HEIGHT / 2.0 - scrollOffset();
 
-    lbl1->id = "lbl1";
-    lbl1->x = SCREEN_HALF_WIDTH - (written.record ? kRecordLabelLeft : kPlainLabelLeft);
-    lbl1->y = middle - kLabelAbove;
-    std::shared_ptr<rt::Image> panel = written.record ? img3 : img2;
+    resultText->id = "lbl1";
+    resultText->x = SCREEN_HALF_WIDTH - (written.record ? kRecordLabelLeft : kPlainLabelLeft);
+    resultText->y = middle - kLabelAbove;
+    std::shared_ptr<rt::Image> panel = written.record ? recordPanel : outcomePanel;
     panel->setPicture(written.record ? level_assets::kRecordPanel : level_assets::kWonPanel);
     panel->x = SCREEN_HALF_WIDTH - kPanelLeft;
     panel->y = middle - kPanelAbove;
     worldUIContainer->addChild(panel);
 
-    const std::string recordText = written.record ? decimal(model_.zeit) : written.bestTimeText;
-    lbl1->text = "Time: " + decimal(model_.zeit) + "\nRecord: " + recordText +
-                 "\nPoints: " + std::to_string(win.points);
+    const std::string recordText = written.record ? decimal(win.seconds) : written.bestTimeText;
+    resultText->text = "Time: " + decimal(win.seconds) + "\nRecord: " + recordText +
+                       "\nPoints: " + std::to_string(win.points);
 
     auto holder = std::make_shared<rt::Group>();
     starHolders.push_back(holder);
     worldUIContainer->addChild(holder);
     giveStars(*holder, win.stars);
-    worldUIContainer->addChild(lbl1);
+    worldUIContainer->addChild(resultText);
 }
 
 void LevelView::giveStars(rt::Group& holder, int earned) {
@@ -110,11 +109,10 @@ void LevelView::showWinButtons() {
 
 void LevelView::lost() {
     // The model has dropped the world and stopped its clocks.
-    if (_smallbox10) _smallbox10->stop();
+    if (baseBlockPicture) baseBlockPicture->stop();
     progress::recordLoss(*ctx.store);
     // From now on the lost level stays as it is when the application goes to the background.
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
-    ctx.appActivate.remove(this, &LevelView::activateApp);
 
     const double top = SCREEN_HEIGHT / 2.0 - kLossButtonsAbove - scrollOffset();
     auto back =
@@ -143,13 +141,13 @@ std::shared_ptr<rt::Shape> LevelView::whiteVeil(double vx, double vy, double w, 
     return veil;
 }
 
-void LevelView::gewonnen() {
+void LevelView::playWinSound() {
     if (!progress::soundOn(*ctx.store)) return;
     if (sndChannel) sndChannel->stop();
     sndChannel3 = ctx.sound->play(level_assets::kWinSound, 1);
 }
 
-void LevelView::looseSound() {
+void LevelView::playLossSound() {
     if (!progress::soundOn(*ctx.store)) return;
     if (sndChannel) sndChannel->stop();
     sndChannel2 = ctx.sound->play(level_assets::kLossSound, 1);

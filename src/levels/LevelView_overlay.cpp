@@ -17,14 +17,14 @@ constexpr double kInstructionVeilTop = -20;
 }  // namespace
 
 void LevelView::placeOverlay(const std::string& picture, const char* button) {
-    img11->setPicture(picture);
-    img11->x = SCREEN_HALF_WIDTH - kPictureLeft;
-    img11->y = SCREEN_HEIGHT / 2.0 - kPictureAbove - scrollOffset();
-    addChild(img11);
-    img22->setPicture(button);
-    img22->x = img11->x + kButtonRight;
-    img22->y = img11->y + kButtonBelow;
-    addChild(img22);
+    instructionPicture->setPicture(picture);
+    instructionPicture->x = SCREEN_HALF_WIDTH - kPictureLeft;
+    instructionPicture->y = SCREEN_HEIGHT / 2.0 - kPictureAbove - scrollOffset();
+    addChild(instructionPicture);
+    instructionButton->setPicture(button);
+    instructionButton->x = instructionPicture->x + kButtonRight;
+    instructionButton->y = instructionPicture->y + kButtonBelow;
+    addChild(instructionButton);
 }
 
 void LevelView::showInstructionPages() {
@@ -40,15 +40,15 @@ void LevelView::showInstructionPages() {
     placeOverlay(def_->instructionPages->first, level_assets::kForwardButton);
     calloutB->visible = false;
     drop->visible = false;
-    img22->click.add(scope, this, &LevelView::nextInstruction);
+    instructionButton->click.add(scope, this, &LevelView::nextInstruction);
 }
 
 void LevelView::nextInstruction() {
-    img11->setPicture(def_->instructionPages->second);
-    img22->click.remove(this, &LevelView::nextInstruction);
-    img22->setPicture(level_assets::kCloseButton);
+    instructionPicture->setPicture(def_->instructionPages->second);
+    instructionButton->click.remove(this, &LevelView::nextInstruction);
+    instructionButton->setPicture(level_assets::kCloseButton);
     // Registered during this tap, so only the next tap closes.
-    img22->click.add(scope, this, &LevelView::closeInstruction);
+    instructionButton->click.add(scope, this, &LevelView::closeInstruction);
 }
 
 void LevelView::showFinishOverlay() {
@@ -62,14 +62,14 @@ void LevelView::showFinishOverlay() {
     containerEndResult->addChild(squareInstr);
 
     placeOverlay(def_->finishOverlay->picture, level_assets::kCloseButton);
-    img22->click.add(scope, this, &LevelView::closeInstruction);
+    instructionButton->click.add(scope, this, &LevelView::closeInstruction);
 }
 
 void LevelView::closeInstruction() {
-    img22->click.remove(this, &LevelView::closeInstruction);
+    instructionButton->click.remove(this, &LevelView::closeInstruction);
     containerEndResult->removeChild(squareInstr.get());
-    img11->removeFromParent();
-    img22->removeFromParent();
+    instructionPicture->removeFromParent();
+    instructionButton->removeFromParent();
     // After the instruction pages the two buttons come back; after a win they are gone from the
     // view, so showing them changes nothing.
     calloutB->visible = true;

@@ -22,25 +22,23 @@ void LevelView::removeJoint() {
 }
 
 void LevelView::showCountdown() {
-    img1->setPicture(level_assets::kLampRunning);
+    lamp->setPicture(level_assets::kLampRunning);
 }
 
 void LevelView::runLossBranch() {
-    img1->setPicture(level_assets::kLampFail);
+    lamp->setPicture(level_assets::kLampFail);
 
     worldUIContainer->addChild(containerEndResult);
     containerEndResult->addChild(
         whiteVeil(-x, -scrollOffset(), 2.0 * SCREEN_HALF_WIDTH, SCREEN_HEIGHT + kLossVeilExtra));
 
-    img2->setPicture(level_assets::kLostPanel);
-    img2->x = SCREEN_HALF_WIDTH - kLossPanelLeft;
-    img2->y = SCREEN_HEIGHT / 2.0 - scrollOffset();
-    worldUIContainer->addChild(img2);
+    outcomePanel->setPicture(level_assets::kLostPanel);
+    outcomePanel->x = SCREEN_HALF_WIDTH - kLossPanelLeft;
+    outcomePanel->y = SCREEN_HEIGHT / 2.0 - scrollOffset();
+    worldUIContainer->addChild(outcomePanel);
 
     calloutB->visible = false;
-    // The frame under way still finishes; no later frame runs.
-    ctx.clock->frame.remove(this, &LevelView::update);
-    looseSound();
+    playLossSound();
     drop->removeFromParent();
 }
 

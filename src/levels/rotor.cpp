@@ -14,8 +14,8 @@ constexpr float kRotorDensity = 1;
 constexpr float kRotorMaxTorque = 50000;
 }  // namespace
 
-void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, double barLength,
-                                       double barThickness, int barCount, double motorSpeed) {
+void LevelModel::createRotor(double x, double y, double hubRadius, double barLength,
+                             double barThickness, int barCount, double motorSpeed) {
     // One fixture definition for hub and bars; friction stays the engine's default.
     b2FixtureDef fixture;
     fixture.density = kRotorDensity;
@@ -25,12 +25,12 @@ void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, dou
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor"));
-    drehCircle = world_->CreateBody(&def);
+    rotor_ = world_->CreateBody(&def);
 
     b2CircleShape hub;
     hub.m_radius = float(hubRadius / PixelsInMeter);
     fixture.shape = &hub;
-    drehCircle->CreateFixture(&fixture);
+    rotor_->CreateFixture(&fixture);
 
     for (int i = 0; i < barCount; ++i) {
         const double a = 2 * M_PI * i / barCount;
@@ -40,13 +40,13 @@ void LevelModel::createRoundDrehCircle(double x, double y, double hubRadius, dou
             boxOf(float(barLength / (2 * PixelsInMeter)), float(barThickness / (2 * PixelsInMeter)),
                   centre, float(a));
         fixture.shape = &bar;
-        drehCircle->CreateFixture(&fixture);
+        rotor_->CreateFixture(&fixture);
     }
 
     // The motor drives the ground body's speed relative to the rotor; with the ground fixed the
     // rotor's angle falls, which turns it counter-clockwise on the screen.
     b2RevoluteJointDef joint;
-    joint.bodyA = drehCircle;
+    joint.bodyA = rotor_;
     joint.bodyB = groundBody();
     joint.localAnchorA.Set(0, 0);
     joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));

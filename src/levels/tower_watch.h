@@ -1,7 +1,7 @@
 #pragma once
 // The tower watch, the level's rule after every frame's physics steps, apart from its screen:
-// it reads and freezes bodies of the world and tells what the tower does; the level screen then
-// shows the loss or starts the win countdown.
+// it reads and freezes bodies of the world and tells what the tower does; the level model then
+// starts the loss delay or the win countdown, and the screen shows what the model tells it.
 
 #include <box2d/box2d.h>
 
@@ -16,10 +16,10 @@ enum class TowerState {
 };
 
 // One look at the tower. Bodies are visited newest first; the first that can fall (not static,
-// not level 10's rotor `drehCircle`) and lies below the loss line, measured from the base block
-// `box10`, ends the look. On the way, the body at the row's freeze place is made static once it
-// sleeps, unless only the first drop has been made.
-TowerState watchTower(b2World& world, const b2Body& box10, const b2Body* drehCircle,
+// not level 10's rotor) and lies below the loss line, measured from the base block, ends the look.
+// On the way, the body at the row's freeze place is made static once it sleeps, unless only the
+// first drop has been made.
+TowerState watchTower(b2World& world, const b2Body& baseBlock, const b2Body* rotor,
                       const LevelDefinition& def, int drops);
 
 }  // namespace kalvorin

@@ -20,8 +20,8 @@ class MyCallout : public rt::Callout {
     explicit MyCallout(rt::Context& ctx);
 
     // The sound icon and the back button.
-    std::shared_ptr<rt::Image> img1;
-    std::shared_ptr<rt::Image> img2;
+    std::shared_ptr<rt::Image> soundIcon;
+    std::shared_ptr<rt::Image> backIcon;
     // The sound icon's pictures while the sound is on and off.
     std::string soundAn = "soundAn";
     std::string soundAus = "soundAus";
@@ -35,12 +35,12 @@ class MyCallout : public rt::Callout {
     // chooses the sound icon's picture.
     void openAbove(const rt::DisplayObject& anchor, rt::DisplayObject& content);
 
-    void callout1_initializeHandler();
-    void img2_clickHandler();
+    void showSoundPicture();
+    void goBack();
 
   private:
-    void img1_ownClickHandler();
-    void img2_ownClickHandler();
+    void soundIconTapped();
+    void backIconTapped();
 
     rt::Context& ctx_;
     rt::Scope scope_;

@@ -28,7 +28,7 @@ KalvorHomeView::KalvorHomeView(rt::Context& c)
     myImage->click.add(scope, this, &KalvorHomeView::button1_clickHandler);
     myImage2->click.add(scope, this, &KalvorHomeView::loadTrophies);
     myImage4->click.add(scope, this, &KalvorHomeView::callout3_clickHandler);
-    backKeyPressed.add(scope, this, &KalvorHomeView::view1_viewDeactivateHandler);
+    backKeyPressed.add(scope, this, &KalvorHomeView::onBackKey);
     viewDeactivate.add(scope, this, &KalvorHomeView::coveredHandler);
 }
 
@@ -100,7 +100,7 @@ void KalvorHomeView::callout3_clickHandler() {
     if (ctx.settings) ctx.device->openUrl(ctx.settings->get("social_page"));
 }
 
-void KalvorHomeView::view1_viewDeactivateHandler(rt::BackKeyEvent& e) {
+void KalvorHomeView::onBackKey(rt::BackKeyEvent& e) {
     e.preventDefault();
     ctx.device->quit();
 }

@@ -21,7 +21,7 @@ class KalvorHomeView : public rt::View {
     void loadLevels();
     void loadTrophies();
     void callout3_clickHandler();
-    void view1_viewDeactivateHandler(rt::BackKeyEvent& e);
+    void onBackKey(rt::BackKeyEvent& e);
 
     std::shared_ptr<rt::Image> background, myImage, myImage2, myImage4;
     std::shared_ptr<rt::Group> uiCompLoading, uiCompAni1;

@@ -9,23 +9,24 @@ constexpr double kGap = 16;
 
 MyCalloutShare::MyCalloutShare(rt::Context& ctx)
     : rt::Callout(3 * kIcon + 2 * kGap, kIcon),
-      img1(std::make_shared<rt::Image>("fb")),
-      img2(std::make_shared<rt::Image>("twitter")),
-      img3(std::make_shared<rt::Image>("email")),
+      facebookIcon(std::make_shared<rt::Image>("fb")),
+      tweetIcon(std::make_shared<rt::Image>("twitter")),
+      emailIcon(std::make_shared<rt::Image>("email")),
       hgroup2(std::make_shared<rt::Group>()),
       hgroup3(std::make_shared<rt::Group>()),
       ctx_(ctx) {
     color = 0x996600;
     backgroundAlpha = 1;
-    img1->id = "fb";
-    img2->id = "twitter";
-    img3->id = "email";
-    for (auto* icon : {img1.get(), img2.get(), img3.get()}) icon->setSize(kIcon, kIcon);
-    hgroup2->addChild(img1);
+    facebookIcon->id = "fb";
+    tweetIcon->id = "twitter";
+    emailIcon->id = "email";
+    for (auto* icon : {facebookIcon.get(), tweetIcon.get(), emailIcon.get()})
+        icon->setSize(kIcon, kIcon);
+    hgroup2->addChild(facebookIcon);
     hgroup3->x = kIcon + kGap;
-    img3->x = kIcon + kGap;
-    hgroup3->addChild(img2);
-    hgroup3->addChild(img3);
+    emailIcon->x = kIcon + kGap;
+    hgroup3->addChild(tweetIcon);
+    hgroup3->addChild(emailIcon);
     hgroup2->addChild(hgroup3);
     addChild(hgroup2);
 }

@@ -14,10 +14,10 @@ class MyCalloutShare : public rt::Callout {
     explicit MyCalloutShare(rt::Context& ctx);
 
     // Control ids "fb", "twitter" and "email", after their pictures: the owning screens use
-    // img1, img2 ... for their own controls.
-    std::shared_ptr<rt::Image> img1;  // Facebook
-    std::shared_ptr<rt::Image> img2;  // tweet
-    std::shared_ptr<rt::Image> img3;  // e-mail
+    // facebookIcon, tweetIcon ... for their own controls.
+    std::shared_ptr<rt::Image> facebookIcon;  // Facebook
+    std::shared_ptr<rt::Image> tweetIcon;     // tweet
+    std::shared_ptr<rt::Image> emailIcon;     // e-mail
     // hgroup2 is the row; hgroup3 keeps the two promotional icons together within it.
     std::shared_ptr<rt::Group> hgroup2, hgroup3;
 

@@ -55,11 +55,11 @@ chooseLevel::chooseLevel(rt::Context& c)
             starPictures[n - 1][stars] = "lvl" + level + "star" + std::to_string(stars);
     }
     layout();
-    viewDeactivate.add(scope, this, &chooseLevel::view1_viewDeactivateHandler);
+    viewDeactivate.add(scope, this, &chooseLevel::viewDeactivated);
     backKeyPressed.add(scope, this, &chooseLevel::view1_backKeyPressedHandler);
     viewActivate.add(scope, this, &chooseLevel::setTimer);
     viewActivate.add(scope, this, &chooseLevel::controllHomeButton_creationCompleteHandler);
-    calloutB->click.add(scope, this, &chooseLevel::callout1_clickHandler);
+    calloutB->click.add(scope, this, &chooseLevel::openSettings);
     vgroup1->click.add(scope, this, &chooseLevel::droppedGridTapped);
     scoreShare.answered.add(scope, this, &chooseLevel::onFacebookResponse2);
     scoreShare.loggedIn.add(scope, this, &chooseLevel::onFacebookLoggedIn);
@@ -241,14 +241,14 @@ void chooseLevel::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
     e.preventDefault();
 }
 
-void chooseLevel::view1_viewDeactivateHandler() {
+void chooseLevel::viewDeactivated() {
     timerToPreventError.stop();
     myCallout->close();
 }
 
 // --- settings callout -------------------------------------------------------------------------
 
-void chooseLevel::callout1_clickHandler() {
+void chooseLevel::openSettings() {
     myCallout->openAbove(*calloutB, *vgroup1);
 }
 

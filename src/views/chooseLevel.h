@@ -47,8 +47,8 @@ class chooseLevel : public rt::View {
     // Tile N tapped (N = 1 ... 40).
     void img_clickHandler(int level);
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
-    void view1_viewDeactivateHandler();
-    void callout1_clickHandler();
+    void viewDeactivated();
+    void openSettings();
     void settingsChosen(SettingsChoice choice);
     void backView();
     void deactivateApp();

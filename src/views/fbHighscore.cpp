@@ -202,8 +202,8 @@ void fbHighscore::view1_backKeyPressedHandler(rt::BackKeyEvent& e) {
 void fbHighscore::share_clickHandler() {
     myShare->openAbove(*shareBtn, *vgroup1);
     // The Facebook icon has nothing to do here.
-    myShare->img2->click.add(scope, this, &fbHighscore::twitterShare);
-    myShare->img3->click.add(scope, this, &fbHighscore::emailShare);
+    myShare->tweetIcon->click.add(scope, this, &fbHighscore::twitterShare);
+    myShare->emailIcon->click.add(scope, this, &fbHighscore::emailShare);
 }
 
 void fbHighscore::twitterShare() {

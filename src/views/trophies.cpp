@@ -33,11 +33,11 @@ const std::array<trophies::BadgeRule, 5> trophies::kBadges = {{
 
 trophies::trophies(rt::Context& c)
     : View(c),
-      img1(std::make_shared<rt::Image>()),
-      img2(std::make_shared<rt::Image>()),
-      img4(std::make_shared<rt::Image>()),
-      img5(std::make_shared<rt::Image>()),
-      img6(std::make_shared<rt::Image>()),
+      winsBadge(std::make_shared<rt::Image>()),
+      lossesBadge(std::make_shared<rt::Image>()),
+      touchesBadge(std::make_shared<rt::Image>()),
+      slowWinsBadge(std::make_shared<rt::Image>()),
+      fastWinsBadge(std::make_shared<rt::Image>()),
       background(std::make_shared<rt::Image>("bg2")),
       shareBtn(std::make_shared<rt::Image>("share")),
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
@@ -51,7 +51,7 @@ trophies::trophies(rt::Context& c)
     shareBtn->click.add(scope, this, &trophies::share_clickHandler);
     zurueck->click.add(scope, this, &trophies::backView);
     backKeyPressed.add(scope, this, &trophies::view1_backKeyPressedHandler);
-    viewDeactivate.add(scope, this, &trophies::view1_viewDeactivateHandler);
+    viewDeactivate.add(scope, this, &trophies::viewDeactivated);
     scoreShare.loggedIn.add(scope, this, &trophies::onFacebookLoggedIn);
 }
 
@@ -116,9 +116,9 @@ void trophies::setTrophies() {
 
 void trophies::share_clickHandler() {
     myShare->openAbove(*shareBtn, *vgroup1);
-    myShare->img1->click.add(scope, this, &trophies::fbShare);
-    myShare->img2->click.add(scope, this, &trophies::twitterShare);
-    myShare->img3->click.add(scope, this, &trophies::emailShare);
+    myShare->facebookIcon->click.add(scope, this, &trophies::fbShare);
+    myShare->tweetIcon->click.add(scope, this, &trophies::twitterShare);
+    myShare->emailIcon->click.add(scope, this, &trophies::emailShare);
 }
 
 // Without the social network the icon does nothing; a player already logged in has nothing to
@@ -170,7 +170,7 @@ void trophies::leaveForHome() {
     screens::pushHome(*ctx.views);
 }
 
-void trophies::view1_viewDeactivateHandler() {
+void trophies::viewDeactivated() {
     myShare->close();
 }
 

@@ -33,7 +33,8 @@ class trophies : public rt::View {
         const char* unlit;
         const char* caption;
     };
-    // In the order in which the badges are set: img1, img2, img4, img5, img6.
+    // In the order in which the badges are set: winsBadge, lossesBadge, touchesBadge,
+    // slowWinsBadge, fastWinsBadge.
     static const std::array<BadgeRule, 5> kBadges;
 
     explicit trophies(rt::Context& ctx);
@@ -52,9 +53,9 @@ class trophies : public rt::View {
     void onFacebookLoggedIn();
     void backView();
     void view1_backKeyPressedHandler(rt::BackKeyEvent& e);
-    void view1_viewDeactivateHandler();
+    void viewDeactivated();
 
-    std::shared_ptr<rt::Image> img1, img2, img4, img5, img6;
+    std::shared_ptr<rt::Image> winsBadge, lossesBadge, touchesBadge, slowWinsBadge, fastWinsBadge;
     std::shared_ptr<rt::Image> background, shareBtn, zurueck;
     std::shared_ptr<rt::Group> vgroup1;
     std::shared_ptr<MyCalloutShare> myShare;
@@ -65,7 +66,7 @@ class trophies : public rt::View {
 
     // The badges in the order of kBadges.
     std::array<std::shared_ptr<rt::Image>, 5> badges() const {
-        return {img1, img2, img4, img5, img6};
+        return {winsBadge, lossesBadge, touchesBadge, slowWinsBadge, fastWinsBadge};
     }
 
   private:

@@ -28,8 +28,8 @@ TEST(LevelRecord, WonAndStarsAsTheGridReadsThem) {
         rt::Store store;
         if (c.won.isNumber()) store.set(progress::lvl(5), c.won.number());
         if (c.won.isText()) store.set(progress::lvl(5), c.won.text());
-        if (c.stars.isNumber()) store.set(progress::punktelvl(5), c.stars.number());
-        if (c.stars.isText()) store.set(progress::punktelvl(5), c.stars.text());
+        if (c.stars.isNumber()) store.set(progress::starsKey(5), c.stars.number());
+        if (c.stars.isText()) store.set(progress::starsKey(5), c.stars.text());
         const progress::LevelRecord record = progress::readLevelRecord(store, 5);
         EXPECT_EQ(record.won, c.isWon);
         EXPECT_EQ(record.opensNext, c.opensNext);

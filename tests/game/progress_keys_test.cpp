@@ -14,9 +14,9 @@ using rt::StoredValue;
 
 TEST(ProgressKeys, LevelKeysEndInTheLevelNumber) {
     EXPECT_EQ("Lvl7", progress::lvl(7));
-    EXPECT_EQ("Pointslvl40", progress::pointslvl(40));
+    EXPECT_EQ("Pointslvl40", progress::bestTimeKey(40));
     EXPECT_EQ("punkteFuerLevel1", progress::punkteFuerLevel(1));
-    EXPECT_EQ("punktelvl12", progress::punktelvl(12));
+    EXPECT_EQ("punktelvl12", progress::starsKey(12));
 }
 
 TEST(ProgressKeys, TheSoundSwitchTurnsOnlyAnAndAus) {

@@ -95,17 +95,17 @@ TEST(RecordWin, WritesTheRecordPointsAndStarsAsTheStoredBestsAllow) {
             if (v.isNumber()) store.set(key, v.number());
             if (v.isText()) store.set(key, v.text());
         };
-        put(keys.pointslvl, c.timeBefore);
+        put(keys.bestTime, c.timeBefore);
         put(keys.punkteFuerLevel, c.pointsBefore);
-        put(keys.punktelvl, c.starsBefore);
+        put(keys.stars, c.starsBefore);
 
         const progress::WinRecord written = progress::recordWin(store, c.win);
         EXPECT_EQ(written.record, c.record) << c.what;
         EXPECT_EQ(written.bestTimeText, c.bestTimeText) << c.what;
         EXPECT_EQ(store.get(keys.lvl), num(1)) << c.what;
-        EXPECT_EQ(store.get(keys.pointslvl), c.timeAfter) << c.what;
+        EXPECT_EQ(store.get(keys.bestTime), c.timeAfter) << c.what;
         EXPECT_EQ(store.get(keys.punkteFuerLevel), c.pointsAfter) << c.what;
-        EXPECT_EQ(store.get(keys.punktelvl), c.starsAfter) << c.what;
+        EXPECT_EQ(store.get(keys.stars), c.starsAfter) << c.what;
         EXPECT_EQ(store.get(progress::kWinner), num(1)) << c.what;
     }
 }

@@ -1,17 +1,18 @@
 // The knocks of hard contacts and the base block's eyes.
 
+#include "levels/impact_sounds.h"
+
 #include <gtest/gtest.h>
 
 #include "game/progress_keys.h"
-#include "levels/contactListe.h"
+#include "levels/base_block_clip.h"
 #include "levels/level_fixture.h"
-#include "levels/smallbox4Gold.h"
 
 using kalvorin::LevelView;
 
 TEST(Knocks, SoftBetweenThreeAndSixHundredHardAboveAndOneAtATime) {
     LevelFixture f(2);
-    kalvorin::contactListe& knocks = *f.view().contactListener;
+    kalvorin::ImpactSounds& knocks = *f.view().impactSounds;
     f.soundsStarted();
     knocks.knockFor(300);
     knocks.knockFor(600);
@@ -31,7 +32,7 @@ TEST(Knocks, SoftBetweenThreeAndSixHundredHardAboveAndOneAtATime) {
 
 TEST(Knocks, WithTheSoundOffNothingKnocksAndTheFlagStaysClear) {
     LevelFixture f(2, {.sound = false});
-    kalvorin::contactListe& knocks = *f.view().contactListener;
+    kalvorin::ImpactSounds& knocks = *f.view().impactSounds;
     knocks.knockFor(700);
     EXPECT_FALSE(knocks.isSoundPlaying);
     f.store.set(progress::kSound, progress::kSoundOn);
@@ -42,7 +43,7 @@ TEST(Knocks, WithTheSoundOffNothingKnocksAndTheFlagStaysClear) {
 TEST(Knocks, APieceThatHitsTheBaseHardKnocksFromInsideTheStep) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* piece = v.model().box12;
+    b2Body* piece = latestPieceOf(v.model());
     f.tapDrop();
     f.placeOnBase(piece, 50, 5);
     piece->SetLinearVelocity(b2Vec2(0, 40));
@@ -54,9 +55,9 @@ TEST(Knocks, APieceThatHitsTheBaseHardKnocksFromInsideTheStep) {
 TEST(BaseBlockEyes, TurnTowardsThePointerFromTheBlocksCentre) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    const double cx = v._smallbox10->x, cy = v._smallbox10->y;
-    rt::DisplayObject* eye1 = v._smallbox10->part("eye1");
-    rt::DisplayObject* eye2 = v._smallbox10->part("eye2");
+    const double cx = v.baseBlockPicture->x, cy = v.baseBlockPicture->y;
+    rt::DisplayObject* eye1 = v.baseBlockPicture->part("eye1");
+    rt::DisplayObject* eye2 = v.baseBlockPicture->part("eye2");
     ASSERT_TRUE(eye1 && eye2);
     struct Case {
         double dx, dy, degrees;
@@ -68,7 +69,7 @@ TEST(BaseBlockEyes, TurnTowardsThePointerFromTheBlocksCentre) {
         EXPECT_NEAR(eye2->rotation, c.degrees, 1e-9);
     }
     // Once the level has been left, pointer moves no longer reach the block.
-    std::shared_ptr<kalvorin::smallbox4Gold> block = v._smallbox10;
+    std::shared_ptr<kalvorin::BaseBlockClip> block = v.baseBlockPicture;
     f.background();
     f.pointerAt(cx + 100, cy);
     EXPECT_NEAR(eye1->rotation, -90, 1e-9);

@@ -22,21 +22,21 @@ void settle(LevelFixture& f) {
 void towerStanding(LevelFixture& f) {
     LevelView& v = f.view();
     f.dropOntoBase(50);
-    b2Body* second = v.model().box12;
+    b2Body* second = latestPieceOf(v.model());
     f.tapDrop();
     f.placeOnBase(second, 50, 100);
     f.frames(1);
-    ASSERT_TRUE(v.model().successTimer.running());
+    ASSERT_TRUE(v.model().reading().countdownRunning);
 }
 
 // Level 2 with its first piece fallen below the loss line this frame.
 void fallen(LevelFixture& f) {
     LevelView& v = f.view();
-    b2Body* first = v.model().box12;
+    b2Body* first = latestPieceOf(v.model());
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
-    ASSERT_TRUE(v.model().lostTimer.running());
+    ASSERT_TRUE(v.model().reading().lossDelayRunning);
 }
 
 }  // namespace
@@ -59,10 +59,10 @@ TEST(Leaving, ResultButtonsTearDownThenOpenTheNextLevelTheGridOrTheSameLevelAnew
         if (c.view == "LevelView") {
             LevelView& fresh = f.view();
             EXPECT_FALSE(fresh.tornDown());
-            EXPECT_EQ(fresh.model().zeit, 0);
+            EXPECT_EQ(fresh.model().reading().seconds, 0);
             EXPECT_EQ(fresh.definition().levelNumber, c.level);
-            EXPECT_EQ(fresh.model().dropClickCounter, 0);
-            EXPECT_TRUE(fresh.model().prismaticJoint != nullptr);
+            EXPECT_EQ(fresh.model().drops(), 0);
+            EXPECT_TRUE(sliderOf(fresh.model()) != nullptr);
         }
     }
 }
@@ -84,17 +84,17 @@ TEST(Leaving, BackKeyDuringTheCountdownStopsTheLevelAndNothingIsStored) {
     LevelView& v = f.view();
     f.soundsStarted();
     f.backKey();
-    EXPECT_FALSE(v.model().successTimer.running());
-    EXPECT_FALSE(v.model().stoppuhr.running());
+    EXPECT_FALSE(v.model().reading().countdownRunning);
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
     EXPECT_FALSE(v.tornDown());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{});
-    const double zeit = v.model().zeit;
-    const float x = v.model().box10->GetPosition().x;
+    const double secondsBefore = v.model().reading().seconds;
+    const float x = baseBlockOf(v.model())->GetPosition().x;
     f.waitMs(5000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     EXPECT_TRUE(f.store.get(progress::kWinner).isNone());
-    EXPECT_EQ(v.model().zeit, zeit);
-    EXPECT_EQ(v.model().box10->GetPosition().x, x);
+    EXPECT_EQ(v.model().reading().seconds, secondsBefore);
+    EXPECT_EQ(baseBlockOf(v.model())->GetPosition().x, x);
     // It no longer reacts to the background either.
     f.background();
     EXPECT_FALSE(v.tornDown());
@@ -118,15 +118,15 @@ TEST(Leaving, BackgroundDuringTheCountdownTearsDownAndStoresNothing) {
     EXPECT_TRUE(v.tornDown());
     EXPECT_EQ(v.worldUIContainer, nullptr);
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().box10, nullptr);
-    EXPECT_EQ(v.model().box12, nullptr);
-    EXPECT_EQ(v._smallbox10, nullptr);
+    EXPECT_EQ(baseBlockOf(v.model()), nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
+    EXPECT_EQ(v.baseBlockPicture, nullptr);
     f.waitMs(3000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     // The controls left on the screen do nothing.
     EXPECT_TRUE(f.tap("drop"));
     EXPECT_TRUE(f.tap("calloutB"));
-    EXPECT_EQ(v.model().dropClickCounter, 2);
+    EXPECT_EQ(v.model().drops(), 2);
     EXPECT_FALSE(v.myCallout->isOpen());
 }
 
@@ -165,13 +165,13 @@ TEST(SettingsCallout, SwitchesTheSoundOncePerOpeningAndStartsOrStopsTheMusic) {
     ASSERT_TRUE(f.tap("img1"));
     EXPECT_FALSE(v.myCallout->isOpen());
     EXPECT_TRUE(rt::equalsText(f.store.get(progress::kSound), "aus"));
-    EXPECT_EQ(v.myCallout->img1->picture(), "soundAus");
+    EXPECT_EQ(v.myCallout->soundIcon->picture(), "soundAus");
     EXPECT_FALSE(v.sndChannel->playing());
 
     ASSERT_TRUE(f.tap("calloutB"));
     ASSERT_TRUE(f.tap("img1"));
     EXPECT_TRUE(rt::equalsText(f.store.get(progress::kSound), "an"));
-    EXPECT_EQ(v.myCallout->img1->picture(), "soundAn");
+    EXPECT_EQ(v.myCallout->soundIcon->picture(), "soundAn");
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{"musicLevel"});
     EXPECT_TRUE(v.sndChannel->playing());
 }
@@ -181,7 +181,7 @@ TEST(SettingsCallout, ATapOnThePlayAreaClosesItAndTheLevelGoesOnWhileOpen) {
     LevelView& v = f.view();
     ASSERT_TRUE(f.tap("calloutB"));
     f.tapDrop();  // not modal: the drop still works and leaves the callout open
-    EXPECT_EQ(v.model().dropClickCounter, 1);
+    EXPECT_EQ(v.model().drops(), 1);
     EXPECT_TRUE(v.myCallout->isOpen());
     bool took = false;
     f.platform.clock.dispatch([&] { took = f.platform.stage.tap({240, 300}); });
@@ -194,8 +194,8 @@ TEST(SettingsCallout, TheBackButtonLeadsToTheGridAndTearsTheLevelDown) {
     LevelView* v = &f.view();
     ASSERT_TRUE(f.tap("calloutB"));
     bool tornDown = false;
-    v->myCallout->img2->click.add(v->scope, rt::HandlerKey::token(&tornDown),
-                                  [&] { tornDown = v->tornDown(); });
+    v->myCallout->backIcon->click.add(v->scope, rt::HandlerKey::token(&tornDown),
+                                      [&] { tornDown = v->tornDown(); });
     ASSERT_TRUE(f.tap("img2"));
     EXPECT_TRUE(tornDown);
     settle(f);

@@ -25,7 +25,7 @@ struct WonLevel1 {
         f.dropOntoBase(50);
         f.frames(1);
         // Two stopwatch ticks fall inside the countdown.
-        f.view().model().zeit = secondsAtWin - 2;
+        f.view().model().setStopwatch(secondsAtWin - 2);
     }
     LevelView& win() {
         f.waitMs(2000);
@@ -35,8 +35,8 @@ struct WonLevel1 {
 };
 
 int pointsOnLabel(const LevelView& v) {
-    const auto at = v.lbl1->text.find("Points: ");
-    return std::stoi(v.lbl1->text.substr(at + 8));
+    const auto at = v.resultText->text.find("Points: ");
+    return std::stoi(v.resultText->text.substr(at + 8));
 }
 
 int starsShown(const LevelView& v) {
@@ -61,21 +61,21 @@ TEST(Win, FirstWinIsARecordWithItsWritesPanelLabelStarsAndButtons) {
     EXPECT_EQ(stored(f, progress::kWinner), 1);
     EXPECT_EQ(stored(f, progress::kFastest), 1);
     EXPECT_TRUE(f.store.get(progress::kSlowest).isNone());
-    EXPECT_EQ(stored(f, progress::pointslvl(1)), 5);
+    EXPECT_EQ(stored(f, progress::bestTimeKey(1)), 5);
     EXPECT_EQ(stored(f, progress::punkteFuerLevel(1)), points);
     const int stars = kalvorin::starsFor(v.definition(), points);
     EXPECT_EQ(starsShown(v), stars);
-    EXPECT_EQ(stored(f, progress::punktelvl(1)), stars);
+    EXPECT_EQ(stored(f, progress::starsKey(1)), stars);
 
-    EXPECT_EQ(v.img1->picture(), "levelSuccess");
-    EXPECT_EQ(v.img3->picture(), "recordwonbox1");
-    EXPECT_DOUBLE_EQ(v.img3->x, 240 - 150);
-    EXPECT_DOUBLE_EQ(v.img3->y, 400 - 100);
-    EXPECT_EQ(v.lbl1->id, "lbl1");
-    EXPECT_DOUBLE_EQ(v.lbl1->x, 240 - 90);
-    EXPECT_DOUBLE_EQ(v.lbl1->y, 400 - 5);
-    EXPECT_EQ(v.lbl1->text, "Time: 5\nRecord: 5\nPoints: " + std::to_string(points));
-    EXPECT_EQ(v.worldUIContainer->children().back(), v.lbl1);
+    EXPECT_EQ(v.lamp->picture(), "levelSuccess");
+    EXPECT_EQ(v.recordPanel->picture(), "recordwonbox1");
+    EXPECT_DOUBLE_EQ(v.recordPanel->x, 240 - 150);
+    EXPECT_DOUBLE_EQ(v.recordPanel->y, 400 - 100);
+    EXPECT_EQ(v.resultText->id, "lbl1");
+    EXPECT_DOUBLE_EQ(v.resultText->x, 240 - 90);
+    EXPECT_DOUBLE_EQ(v.resultText->y, 400 - 5);
+    EXPECT_EQ(v.resultText->text, "Time: 5\nRecord: 5\nPoints: " + std::to_string(points));
+    EXPECT_EQ(v.worldUIContainer->children().back(), v.resultText);
 
     ASSERT_EQ(v.resultButtons.size(), 3u);
     const double xs[] = {305, 25, 165};
@@ -88,53 +88,53 @@ TEST(Win, FirstWinIsARecordWithItsWritesPanelLabelStarsAndButtons) {
     }
     EXPECT_EQ(v.calloutB->parent(), nullptr);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_FALSE(v.model().stoppuhr.running());
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
 
     // The level is over: no world, no body or joint left to reach.
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().box10, nullptr);
-    EXPECT_EQ(v.model().box12, nullptr);
-    EXPECT_EQ(v.model().prismaticJoint, nullptr);
+    EXPECT_EQ(baseBlockOf(v.model()), nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
+    EXPECT_EQ(sliderOf(v.model()), nullptr);
     EXPECT_EQ(f.bodyCount(), 0);
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundWin"}));
-    const double zeit = v.model().zeit;
+    const double secondsBefore = v.model().reading().seconds;
     f.frames(120);
-    EXPECT_EQ(v.model().zeit, zeit);
+    EXPECT_EQ(v.model().reading().seconds, secondsBefore);
 }
 
 TEST(Win, AnEqualTimeIsAPlainWinThatKeepsRecordAndBestPoints) {
     WonLevel1 run(7);
-    run.f.store.set(progress::pointslvl(1), 7);
+    run.f.store.set(progress::bestTimeKey(1), 7);
     run.f.store.set(progress::punkteFuerLevel(1), 5);
     LevelView& v = run.win();
-    EXPECT_EQ(v.img2->picture(), "wonbox1");
-    EXPECT_EQ(v.img2->parent(), v.worldUIContainer.get());
-    EXPECT_EQ(v.img3->parent(), nullptr);
-    EXPECT_DOUBLE_EQ(v.lbl1->x, 240 - 100);
-    EXPECT_EQ(v.lbl1->text.substr(0, 19), "Time: 7\nRecord: 7\nP");
-    EXPECT_EQ(stored(run.f, progress::pointslvl(1)), 7);
+    EXPECT_EQ(v.outcomePanel->picture(), "wonbox1");
+    EXPECT_EQ(v.outcomePanel->parent(), v.worldUIContainer.get());
+    EXPECT_EQ(v.recordPanel->parent(), nullptr);
+    EXPECT_DOUBLE_EQ(v.resultText->x, 240 - 100);
+    EXPECT_EQ(v.resultText->text.substr(0, 19), "Time: 7\nRecord: 7\nP");
+    EXPECT_EQ(stored(run.f, progress::bestTimeKey(1)), 7);
     EXPECT_EQ(stored(run.f, progress::punkteFuerLevel(1)), 5);
     EXPECT_EQ(stored(run.f, progress::lvl(1)), 1);
 }
 
 TEST(Win, AStoredTimeThatIsNoNumberIsNeverBeatenAndShowsAsStored) {
     WonLevel1 run(3);
-    run.f.store.set(progress::pointslvl(1), "abc");
+    run.f.store.set(progress::bestTimeKey(1), "abc");
     LevelView& v = run.win();
-    EXPECT_EQ(v.img2->picture(), "wonbox1");
-    EXPECT_NE(v.lbl1->text.find("Record: abc\n"), std::string::npos);
-    EXPECT_EQ(run.f.store.get(progress::pointslvl(1)).text(), "abc");
+    EXPECT_EQ(v.outcomePanel->picture(), "wonbox1");
+    EXPECT_NE(v.resultText->text.find("Record: abc\n"), std::string::npos);
+    EXPECT_EQ(run.f.store.get(progress::bestTimeKey(1)).text(), "abc");
 }
 
 TEST(Win, ARecordWithFewerPointsKeepsTheStoredBestAndABestThatIsNoNumberCountsAsZero) {
     {
         WonLevel1 run(4);
-        run.f.store.set(progress::pointslvl(1), 99);
+        run.f.store.set(progress::bestTimeKey(1), 99);
         run.f.store.set(progress::punkteFuerLevel(1), 99999);
         LevelView& v = run.win();
-        EXPECT_EQ(v.img3->picture(), "recordwonbox1");
+        EXPECT_EQ(v.recordPanel->picture(), "recordwonbox1");
         EXPECT_EQ(stored(run.f, progress::punkteFuerLevel(1)), 99999);
-        EXPECT_EQ(stored(run.f, progress::pointslvl(1)), 4);
+        EXPECT_EQ(stored(run.f, progress::bestTimeKey(1)), 4);
     }
     {
         WonLevel1 run(4);
@@ -159,10 +159,10 @@ TEST(Win, StarsAreNeverLoweredAndAStarlessWinWritesNone) {
     };
     for (const Case& c : cases) {
         WonLevel1 run(c.seconds);
-        if (c.storedBefore) run.f.store.set(progress::punktelvl(1), *c.storedBefore);
+        if (c.storedBefore) run.f.store.set(progress::starsKey(1), *c.storedBefore);
         LevelView& v = run.win();
         EXPECT_EQ(starsShown(v), c.shown) << c.seconds << " s";
-        const rt::StoredValue after = run.f.store.get(progress::punktelvl(1));
+        const rt::StoredValue after = run.f.store.get(progress::starsKey(1));
         if (c.storedAfter)
             EXPECT_TRUE(rt::equalsNumber(after, *c.storedAfter)) << c.seconds << " s";
         else
@@ -187,8 +187,8 @@ TEST(Win, SlowAndFastCountersAtTheirBounds) {
 TEST(Win, AStopwatchAtZeroGivesFinitePointsInsteadOfADivisionByZero) {
     WonLevel1 run(2);
     LevelView& v = run.f.view();
-    v.model().zeit = 0;
-    v.model().geschafft_clickHandler();
+    v.model().setStopwatch(0);
+    v.model().winCountdownOver();
     const int points = pointsOnLabel(v);
     EXPECT_GE(points, 2500);
     EXPECT_LE(points, 2510);
@@ -199,8 +199,8 @@ TEST(Win, AKillAtAnyOfItsWritesLeavesTheWinStoredWholeOrNotAtAll) {
     ScratchDir dir;
     const std::filesystem::path file = dir / "progress.db";
     const std::vector<std::string> winKeys = {
-        progress::lvl(1),       progress::pointslvl(1),         progress::punkteFuerLevel(1),
-        progress::punktelvl(1), std::string(progress::kWinner), std::string(progress::kFastest)};
+        progress::lvl(1),      progress::bestTimeKey(1),       progress::punkteFuerLevel(1),
+        progress::starsKey(1), std::string(progress::kWinner), std::string(progress::kFastest)};
     DyingDisk disk;
     // The process dies after 0, 1, 2 ... transactions of the win, until the win is written before.
     for (int commits = 0;; ++commits) {
@@ -239,7 +239,7 @@ TEST(Win, WithTheSoundOffNothingPlays) {
 TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.model().box12;
+    b2Body* first = latestPieceOf(v.model());
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
@@ -254,11 +254,11 @@ TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     EXPECT_EQ(v.resultButtons[1]->picture(), "tryagain");
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->x, 270);
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->y, 400 - 125);
-    EXPECT_FALSE(v.model().stoppuhr.running());
-    EXPECT_FALSE(v.model().lostTimer.running());
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
+    EXPECT_FALSE(v.model().reading().lossDelayRunning);
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().box12, nullptr);
-    EXPECT_EQ(v.model().prismaticJoint, nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
+    EXPECT_EQ(sliderOf(v.model()), nullptr);
 
     // A lost level stays as it is when the application goes to the background.
     f.background();

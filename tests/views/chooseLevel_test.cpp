@@ -168,10 +168,10 @@ TEST(Grid, SoundSwitchWritesAusAndAnAndStopsAndStartsTheMusic) {
     auto& grid = g.top<chooseLevel>();
 
     g.game->ok("tap calloutB");
-    EXPECT_EQ(grid.myCallout->img1->picture(), "soundAn");
+    EXPECT_EQ(grid.myCallout->soundIcon->picture(), "soundAn");
     g.game->ok("tap img1");
     EXPECT_EQ(g.game->store->get("sound"), rt::StoredValue::ofText("aus"));
-    EXPECT_EQ(grid.myCallout->img1->picture(), "soundAus");
+    EXPECT_EQ(grid.myCallout->soundIcon->picture(), "soundAus");
     EXPECT_FALSE(grid.myCallout->isOpen());
     EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"-musicGrid"});
 
@@ -180,7 +180,7 @@ TEST(Grid, SoundSwitchWritesAusAndAnAndStopsAndStartsTheMusic) {
     g.game->ok("tap calloutB");
     g.game->ok("tap img1");
     EXPECT_EQ(g.game->store->get("sound"), rt::StoredValue::ofText("an"));
-    EXPECT_EQ(grid.myCallout->img1->picture(), "soundAn");
+    EXPECT_EQ(grid.myCallout->soundIcon->picture(), "soundAn");
     EXPECT_EQ(g.soundLog(chooseLevel::kMusic), Stack{"+musicGrid"});
     EXPECT_EQ(g.sound->playingCount(chooseLevel::kMusic), 1);
 }

@@ -124,7 +124,7 @@ TEST_P(ScreenSizes, EveryControlLiesOnTheScreenAndOutsideTheBanner) {
         g.platform->clock.dispatch([&] {
             auto* level = dynamic_cast<kalvorin::LevelView*>(g.platform->views->activeView());
             ASSERT_NE(level, nullptr);
-            level->model().geschafft_clickHandler();
+            level->model().winCountdownOver();
         });
         g.waitMs(3000);
     };

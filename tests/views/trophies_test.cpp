@@ -21,7 +21,8 @@ std::vector<bool> litBadges(GridGame& g) {
 TEST(Trophies, EachBadgeIsLitOnlyAboveItsThreshold) {
     struct Case {
         Preset counter;
-        std::vector<bool> lit;  // img1, img2, img4, img5, img6
+        std::vector<bool>
+            lit;  // winsBadge, lossesBadge, touchesBadge, slowWinsBadge, fastWinsBadge
     };
     const std::vector<bool> none(5, false);
     const Case cases[] = {
@@ -45,7 +46,7 @@ TEST(Trophies, EachBadgeIsLitOnlyAboveItsThreshold) {
     GridGame empty;
     empty.show("trophies");
     EXPECT_EQ(litBadges(empty), none);
-    EXPECT_EQ(empty.top<trophies>().img1->picture(), "winnerinactive");
+    EXPECT_EQ(empty.top<trophies>().winsBadge->picture(), "winnerinactive");
 }
 
 TEST(Trophies, MusicPlaysOnlyWithTheSoundOn) {

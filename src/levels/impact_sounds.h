@@ -16,10 +16,10 @@ struct Context;
 
 namespace kalvorin {
 
-class contactListe : public b2ContactListener {
+class ImpactSounds : public b2ContactListener {
   public:
-    explicit contactListe(rt::Context& ctx);
-    ~contactListe() override;
+    explicit ImpactSounds(rt::Context& ctx);
+    ~ImpactSounds() override;
 
     // Lower bound of the soft knock and bound between soft and hard, both exclusive, in the
     // world's impulse units (kg m/s).

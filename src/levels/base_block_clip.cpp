@@ -1,4 +1,4 @@
-#include "levels/smallbox4Gold.h"
+#include "levels/base_block_clip.h"
 
 #include <cmath>
 
@@ -7,21 +7,21 @@
 
 namespace kalvorin {
 
-smallbox4Gold::smallbox4Gold(rt::Stage& stage, const rt::Clock& clock)
+BaseBlockClip::BaseBlockClip(rt::Stage& stage, const rt::Clock& clock)
     : rt::Clip(level_assets::kBaseBlockClip), stage_(stage) {
     play(clock);
-    stage_.pointerMoved.add(scope_, this, &smallbox4Gold::eyesFollow);
+    stage_.pointerMoved.add(scope_, this, &BaseBlockClip::eyesFollow);
 }
 
-smallbox4Gold::~smallbox4Gold() = default;
+BaseBlockClip::~BaseBlockClip() = default;
 
-bool smallbox4Gold::onStage() const {
+bool BaseBlockClip::onStage() const {
     const rt::DisplayObject* o = this;
     while (o->parent()) o = o->parent();
     return o == &stage_.root();
 }
 
-void smallbox4Gold::eyesFollow() {
+void BaseBlockClip::eyesFollow() {
     if (!onStage()) return;
     // The clip's uniform scale leaves the angle as it is.
     const rt::Point p = globalToLocal(stage_.pointer());

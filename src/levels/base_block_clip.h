@@ -11,11 +11,11 @@ class Stage;
 
 namespace kalvorin {
 
-class smallbox4Gold : public rt::Clip {
+class BaseBlockClip : public rt::Clip {
   public:
     // Starts the timeline and follows the stage's pointer moves while the clip is on the stage.
-    smallbox4Gold(rt::Stage& stage, const rt::Clock& clock);
-    ~smallbox4Gold() override;
+    BaseBlockClip(rt::Stage& stage, const rt::Clock& clock);
+    ~BaseBlockClip() override;
 
     // Turns both eyes to the pointer, the angle taken from the block's centre in degrees
     // (clockwise on screen: right 0, below 90, left 180, above -90).
