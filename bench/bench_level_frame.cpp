@@ -29,7 +29,7 @@ void BM_LevelFrame(benchmark::State& state) {
             cairo_destroy(cr);
             cairo_surface_flush(surface);
         }
-        benchmark::DoNotOptimize(level.view->model().newestPiece->GetPosition());
+        benchmark::DoNotOptimize(latestPieceOf(level.view->model())->GetPosition());
     }
     state.counters["bodies"] = level.view->model().world()->GetBodyCount();
     cairo_surface_destroy(surface);

@@ -13,15 +13,13 @@ namespace {
 
 constexpr int kLevel = 2;
 constexpr double kScale = 1.5;
-// The base block's art, px at scale 1.
-constexpr double kBaseWidth = 100, kBaseHeight = 99;
 
 void BM_LevelModelFrame(benchmark::State& state) {
     rt::Clock clock;
-    kalvorin::LevelModel model(clock);
+    kalvorin::LevelModel model(clock, [] { return 0.5; });
     model.setLevel(kalvorin::LevelTable::instance().row(kLevel),
                    {bench::kWidth / 2, bench::kHeight, kScale, kalvorin::sliderMotorForceFor(160)});
-    model.build(kBaseWidth * kScale, kBaseHeight * kScale);
+    model.build();
     model.hangFirstPiece();
     bench::stackTower(model, int(state.range(0)));
     for (int i = 0; i < 30; ++i) {  // settle the stacks
@@ -31,7 +29,7 @@ void BM_LevelModelFrame(benchmark::State& state) {
     for (auto _ : state) {
         bench::keepAwake(model);
         model.frame();
-        benchmark::DoNotOptimize(model.newestPiece->GetPosition());
+        benchmark::DoNotOptimize(latestPieceOf(model)->GetPosition());
     }
     state.counters["bodies"] = model.world()->GetBodyCount();
 }

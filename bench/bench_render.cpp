@@ -45,7 +45,7 @@ void BM_FullScreenCopy(benchmark::State& state) {
 void BM_RestingFrame(benchmark::State& state) {
     bench::LevelScreen level(kTowerPieces);
     for (int i = 0; i < 30; ++i) level.frame();  // settle the tower and warm the caches
-    rt::DisplayObject& hanging = *level.pictureOf(level.view->model().newestPiece);
+    rt::DisplayObject& hanging = *level.pictureOf(latestPieceOf(level.view->model()));
     const double home = hanging.x;
     Screen screen;
     int frame = 0;

@@ -1,14 +1,20 @@
-// The score server under a mixed load on loopback: clients on kept connections send friends'
-// requests, uploads and uploads with a forged token, as fast as answers come, while a local
-// stand-in plays the network's token check. Prints requests/s, the latency's p50, p99 and max,
-// and the errors (a failed connection or an answer other than the one the request calls for), then
-// reads the database back: every accepted upload must be there and no refused one. Run again with
-// idle sockets held open beside the clients. A figure to read, not a test: it asserts nothing.
+// The score server under a mixed load on loopback, beside a server that does no work, both driven
+// by the same clients in the same run: 20 clients on kept connections send friends' requests of
+// 50 ids (65 %), uploads with valid tokens (30 %) and uploads with forged ones (5 %) as fast as
+// answers come, while 20 idle sockets (half of them stalled in a request's head) stay open and a
+// local stand-in plays the network's token check. For each store it prints requests/s, the share
+// of the no-work server's requests/s, the latency's p50, p99 and max, and the answers other than
+// the ones the requests call for; then it reads the database back: every accepted upload must be
+// there. Last, one host floods the built server with as many sockets as it can hold while another
+// host's friends' requests are timed (see score_server_flood.h). A figure to read, not a test: it
+// asserts nothing.
 //
-//   bench_score_server [--requests N] [--clients N] [--postgres URL]
+//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL] [--no-flood |
+//   --flood-only]
 //
 // SQLite always; PostgreSQL too when --postgres or KALVORIN_TEST_POSTGRES_URL names a server (the
-// run uses a schema of its own and drops it). Any --benchmark_* flag asks for a brief run.
+// run uses a schema of its own and drops it). With several rounds the stores take turns. Any
+// --benchmark_* flag asks for a brief run.
 
 #include <poll.h>
 #include <stdlib.h>
@@ -16,13 +22,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <pqxx/pqxx>
@@ -31,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "score_server_flood.h"
 #include "server/http_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
@@ -59,15 +66,72 @@ scores::HttpResponseOut standInCheck(const scores::HttpRequestIn& r) {
     return {400, "application/json", "{\"error\":{\"code\":190}}"};
 }
 
+// The least a server can do over HTTP: reads each request whole and answers 200 with a line, on
+// as many threads as there are cores. What the score server reaches is measured against it.
+class NoWorkServer {
+  public:
+    NoWorkServer() : acceptor_(ioc_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
+        accept();
+        for (unsigned i = 0; i < std::max(std::thread::hardware_concurrency(), 1u); ++i)
+            threads_.emplace_back([this] { ioc_.run(); });
+    }
+    ~NoWorkServer() {
+        ioc_.stop();
+        for (auto& t : threads_) t.join();
+    }
+    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+  private:
+    struct Session : std::enable_shared_from_this<Session> {
+        explicit Session(tcp::socket s) : stream(std::move(s)) {
+            stream.socket().set_option(tcp::no_delay(true));
+        }
+        void read() {
+            request = {};
+            http::async_read(stream, buffer, request,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 if (!ec) self->answer();
+                             });
+        }
+        void answer() {
+            response = {http::status::ok, request.version()};
+            response.set(http::field::content_type, "text/plain");
+            response.body() = "ok\n";
+            response.keep_alive(request.keep_alive());
+            response.prepare_payload();
+            http::async_write(stream, response,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (!ec && self->response.keep_alive()) self->read();
+                              });
+        }
+        beast::tcp_stream stream;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        http::response<http::string_body> response;
+    };
+    void accept() {
+        acceptor_.async_accept([this](beast::error_code ec, tcp::socket s) {
+            if (ec) return;
+            std::make_shared<Session>(std::move(s))->read();
+            accept();
+        });
+    }
+    net::io_context ioc_;
+    tcp::acceptor acceptor_;
+    std::vector<std::thread> threads_;
+};
+
 struct ClientResult {
-    std::vector<double> latencyMs;
-    int errors = 0, accepted = 0, refused = 0;
+    std::vector<double> latencyMs, friendsMs, uploadsMs;
+    std::map<std::string, int> unexpected;  // "status 503", "connection: ...", by count
+    int accepted = 0, refused = 0;
     std::vector<std::pair<int, std::int64_t>> lastAccepted;  // player, points
 };
 
 // One client on one kept connection; the players p with p % clients == index are its own, so each
-// player's uploads go one after another and the last accepted one is known.
-ClientResult runClient(std::uint16_t port, int index, int clients, int requests) {
+// player's uploads go one after another and the last accepted one is known. Against the no-work
+// server every answer is 200.
+ClientResult runClient(std::uint16_t port, int index, int clients, int requests, bool noWork) {
     ClientResult out;
     std::mt19937 random(unsigned(index + 1));
     std::vector<std::int64_t> last(kPlayers, -1);
@@ -81,6 +145,7 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests)
     };
     connect();
     std::int64_t points = 1;
+    out.latencyMs.reserve(size_t(requests));
     for (int i = 0; i < requests; ++i) {
         const int kind = int(random() % 100);
         const int player = int(random() % (kPlayers / clients)) * clients + index;
@@ -91,7 +156,8 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests)
         req.set(http::field::content_type, "application/x-www-form-urlencoded");
         int expected = 200;
         const std::string id = std::to_string(player);
-        if (kind < 65) {
+        const bool upload = kind >= 65;
+        if (!upload) {
             req.target("/k/friends");
             std::string ids;
             for (int f = 0; f < kFriendsPerRequest; ++f)
@@ -100,7 +166,7 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests)
         } else {
             req.target("/k/upload");
             const bool forged = kind >= 95;
-            expected = forged ? 403 : 200;
+            if (forged && !noWork) expected = 403;
             // A forged upload claims the most there is, which no honest one here sends.
             const std::int64_t claim = forged ? scores::mostPointsAPlayerCanHold() : ++points;
             req.body() = "fbId=" + id + "&fbUsername=Player+" + id +
@@ -114,17 +180,19 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests)
         beast::error_code ec;
         http::write(*stream, req, ec);
         if (!ec) http::read(*stream, buffer, res, ec);
-        out.latencyMs.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        out.latencyMs.push_back(ms);
+        (upload ? out.uploadsMs : out.friendsMs).push_back(ms);
         if (ec || res.result_int() != unsigned(expected)) {
-            ++out.errors;
+            ++out.unexpected[ec ? "connection: " + ec.message()
+                                : "status " + std::to_string(res.result_int())];
             if (ec) {
                 buffer.clear();
                 connect();
             }
             continue;
         }
-        if (req.target() == "/k/upload") {
+        if (upload && !noWork) {
             if (expected == 200) {
                 ++out.accepted;
                 last[size_t(player)] = points;
@@ -174,125 +242,203 @@ class IdleSockets {
     std::thread thread_;
 };
 
-void run(const std::string& storeName, const std::string& where, int requests, int clients,
-         int idle) {
-    scores::HttpServer network(standInCheck);
-    std::string error;
-    if (!network.start("127.0.0.1:0", error)) throw std::runtime_error(error);
-    auto store = scores::openScoreStore(where, 8);
-    scores::GraphTokenVerifier verifier(
-        "http://127.0.0.1:" + std::to_string(network.port()) + "/me?fields=id", {1000, 2000});
-    scores::ServiceLimits limits;
-    limits.uploadsPerAddressPerMinute = 0;  // every client here has the one loopback address
-    scores::ScoreService service(*store, verifier, "https://pictures.test/", limits);
-    // The log line is made as in production and dropped, so that its cost is counted.
-    scores::HttpServer server([&](const scores::HttpRequestIn& r) { return service.handle(r); }, {},
-                              [](const std::string& line) { (void)line.size(); });
-    if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+struct Load {
+    int requests, clients;
+};
 
-    std::optional<IdleSockets> idleSockets;
-    if (idle > 0) idleSockets.emplace(server.port(), idle);
+struct Figures {
+    double perSecond = 0, p50 = 0, p99 = 0, max = 0, friendsP50 = 0, uploadsP50 = 0;
+    std::map<std::string, int> unexpected;
+    int accepted = 0, refused = 0, missing = 0, wrong = 0;
+};
+
+// The clients against the server on `port`, with the idle sockets beside them; with a store, what
+// the clients were told was accepted is read back from it.
+Figures drive(std::uint16_t port, const Load& load, bool noWork, scores::ScoreStore* store) {
+    IdleSockets idle(port, kIdleSockets);
     std::vector<std::thread> threads;
-    std::vector<ClientResult> results(static_cast<size_t>(clients));
+    std::vector<ClientResult> results(static_cast<size_t>(load.clients));
+    const int each = std::max(load.requests / load.clients, 1);
     const auto start = Clock::now();
-    for (int c = 0; c < clients; ++c)
+    for (int c = 0; c < load.clients; ++c)
         threads.emplace_back([&, c] {
             try {
-                results[size_t(c)] = runClient(server.port(), c, clients, requests / clients);
+                results[size_t(c)] = runClient(port, c, load.clients, each, noWork);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "client %d: %s\n", c, e.what());
-                results[size_t(c)].errors += requests / clients;
+                results[size_t(c)].unexpected[std::string("client: ") + e.what()] += each;
             }
         });
     for (auto& t : threads) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    idleSockets.reset();
 
-    std::vector<double> all;
-    int errors = 0, accepted = 0, refused = 0, missing = 0, wrong = 0;
+    Figures f;
+    std::vector<double> all, friends, uploads;
     for (const ClientResult& r : results) {
         all.insert(all.end(), r.latencyMs.begin(), r.latencyMs.end());
-        errors += r.errors;
-        accepted += r.accepted;
-        refused += r.refused;
+        friends.insert(friends.end(), r.friendsMs.begin(), r.friendsMs.end());
+        uploads.insert(uploads.end(), r.uploadsMs.begin(), r.uploadsMs.end());
+        for (const auto& [what, n] : r.unexpected) f.unexpected[what] += n;
+        f.accepted += r.accepted;
+        f.refused += r.refused;
+        if (!store) continue;
         for (const auto& [player, points] : r.lastAccepted) {
             const auto stored = store->find(std::to_string(player));
-            if (points < 0 && stored) ++wrong;
-            if (points >= 0 && (!stored || stored->points != points)) ++(stored ? wrong : missing);
+            if (points < 0 && stored) ++f.wrong;
+            if (points >= 0 && (!stored || stored->points != points))
+                ++(stored ? f.wrong : f.missing);
         }
     }
-    std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[size_t(q * double(all.size() - 1))]; };
+    auto at = [](std::vector<double>& v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[size_t(q * double(v.size() - 1))];
+    };
+    f.perSecond = double(all.size()) / seconds;
+    f.p50 = at(all, 0.5);
+    f.p99 = at(all, 0.99);
+    f.max = at(all, 1.0);
+    f.friendsP50 = at(friends, 0.5);
+    f.uploadsP50 = at(uploads, 0.5);
+    return f;
+}
+
+std::string unexpectedText(const std::map<std::string, int>& unexpected) {
+    std::string text;
+    for (const auto& [what, n] : unexpected)
+        text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    return text.empty() ? "none" : text;
+}
+
+void measure(const std::string& storeName, const std::string& where, const Load& load) {
+    Figures baseline;
+    {
+        NoWorkServer noWork;
+        baseline = drive(noWork.port(), load, true, nullptr);
+    }
+    scores::HttpServer network(standInCheck);
+    std::string error;
+    if (!network.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+    auto store = scores::openScoreStore(where, 8);  // the server's default PostgreSQL pool
+    scores::GraphTokenVerifier verifier(
+        "http://127.0.0.1:" + std::to_string(network.port()) + "/me?fields=id", {1000, 2000});
+    scores::ServiceLimits limits;
+    limits.uploadsPerAddressPerMinute = 0;  // every client here has the one loopback address
+    limits.uploadsPerIdPerMinute = 0;       // and each player uploads many times a minute
+    scores::ScoreService scoreService(*store, verifier, "https://pictures.test/", limits);
+    // The log line is made as in production and dropped, so that its cost is counted.
+    scores::HttpServer server(
+        [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, {},
+        [](const std::string& line) { (void)line.size(); },
+        [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
+    if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+    const Figures f = drive(server.port(), load, false, store.get());
     std::printf(
-        "%-10s idle sockets %2d: %6zu requests, %d clients: %7.0f requests/s  p50 %5.2f ms  "
-        "p99 %6.2f ms  max %7.2f ms  errors %d\n"
-        "%-10s                  uploads accepted %d, refused %d; database: %d accepted missing, "
-        "%d not as last accepted\n",
-        storeName.c_str(), idle, all.size(), clients, double(all.size()) / seconds, at(0.5),
-        at(0.99), all.empty() ? 0.0 : all.back(), errors, "", accepted, refused, missing, wrong);
+        "%-10s %d clients + %d idle sockets, %d requests: %7.0f requests/s, no-work server "
+        "%7.0f: ratio %.3f  p50 %5.2f ms  p99 %5.2f ms  max %6.2f ms\n"
+        "%-10s p50 of friends' requests %.2f ms, of uploads %.2f ms; unexpected answers: %s\n"
+        "%-10s uploads accepted %d, refused %d; read back: %d accepted missing, %d not as last "
+        "accepted\n",
+        storeName.c_str(), load.clients, kIdleSockets, load.requests, f.perSecond,
+        baseline.perSecond, f.perSecond / baseline.perSecond, f.p50, f.p99, f.max, "", f.friendsP50,
+        f.uploadsP50, unexpectedText(f.unexpected).c_str(), "", f.accepted, f.refused, f.missing,
+        f.wrong);
+    if (!baseline.unexpected.empty())
+        std::printf("%-10s no-work server's unexpected answers: %s\n", "",
+                    unexpectedText(baseline.unexpected).c_str());
     std::fflush(stdout);
 }
+
+// A schema of the run's own on the PostgreSQL server, dropped at the end.
+class PostgresSchema {
+  public:
+    explicit PostgresSchema(std::string server)
+        : server_(std::move(server)), name_("bench_" + std::to_string(getpid())) {
+        pqxx::connection c(server_);
+        pqxx::nontransaction w(c);
+        w.exec("CREATE SCHEMA " + name_);
+        fsync_ = w.exec("SHOW fsync")[0][0].as<std::string>();
+        synchronousCommit_ = w.exec("SHOW synchronous_commit")[0][0].as<std::string>();
+    }
+    ~PostgresSchema() {
+        try {
+            pqxx::connection c(server_);
+            pqxx::nontransaction w(c);
+            w.exec("DROP SCHEMA " + name_ + " CASCADE");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_score_server: schema %s stays: %s\n", name_.c_str(),
+                         e.what());
+        }
+    }
+    // An empty store for the next round.
+    std::string fresh() {
+        pqxx::connection c(server_);
+        pqxx::nontransaction w(c);
+        w.exec("DROP TABLE IF EXISTS " + name_ + ".players");
+        w.exec("DROP TABLE IF EXISTS " + name_ + ".score_schema");
+        return server_ + (server_.find('?') == std::string::npos ? "?" : "&") +
+               "options=-csearch_path%3D" + name_;
+    }
+    std::string label() const {
+        return "postgresql (fsync " + fsync_ + ", synchronous_commit " + synchronousCommit_ + ")";
+    }
+
+  private:
+    std::string server_, name_, fsync_, synchronousCommit_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int requests = 10'000, clients = 20;
+    Load load{20'000, 20};
+    int rounds = 1, floodRequests = 20'000;
+    bool onlyFlood = false;
+    auto floodHead = std::chrono::milliseconds(3000);
     const char* env = std::getenv("KALVORIN_TEST_POSTGRES_URL");
     std::string postgres = env ? env : "";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--requests" && i + 1 < argc) {
-            requests = std::max(std::atoi(argv[++i]), 1);
+            load.requests = std::max(std::atoi(argv[++i]), 1);
         } else if (arg == "--clients" && i + 1 < argc) {
-            clients = std::clamp(std::atoi(argv[++i]), 1, 200);
+            load.clients = std::clamp(std::atoi(argv[++i]), 1, 200);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::clamp(std::atoi(argv[++i]), 1, 20);
         } else if (arg == "--postgres" && i + 1 < argc) {
             postgres = argv[++i];
+        } else if (arg == "--no-flood") {
+            floodRequests = 0;
+        } else if (arg == "--flood-only") {
+            onlyFlood = true;
         } else if (arg.rfind("--benchmark_", 0) == 0) {
-            requests = 1000;
+            load.requests = 1000;
+            rounds = 1;
+            floodRequests = 200;
+            floodHead = std::chrono::milliseconds(300);
         } else {
             std::fprintf(stderr,
-                         "usage: bench_score_server [--requests N] [--clients N] "
-                         "[--postgres URL]\n");
+                         "usage: bench_score_server [--requests N] [--clients N] [--rounds N] "
+                         "[--postgres URL] [--no-flood | --flood-only]\n");
             return 2;
         }
     }
     std::string pattern = std::filesystem::temp_directory_path() / "kalvorin-bench-XXXXXX";
     const std::filesystem::path dir = mkdtemp(pattern.data());
+    int status = 0;
     try {
-        for (int idle : {0, kIdleSockets}) {
-            const auto file = dir / ("scores-" + std::to_string(idle) + ".db");
-            run("sqlite", file, requests, clients, idle);
+        std::optional<PostgresSchema> schema;
+        if (!postgres.empty()) schema.emplace(postgres);
+        for (int round = 1; round <= rounds && !onlyFlood; ++round) {
+            std::printf("round %d of %d\n", round, rounds);
+            measure("sqlite", dir / ("scores-" + std::to_string(round) + ".db"), load);
+            if (schema) measure(schema->label(), schema->fresh(), load);
         }
-        if (!postgres.empty()) {
-            const std::string schema = "bench_" + std::to_string(getpid());
-            {
-                pqxx::connection c(postgres);
-                pqxx::nontransaction w(c);
-                w.exec("CREATE SCHEMA " + schema);
-            }
-            const std::string url = postgres +
-                                    (postgres.find('?') == std::string::npos ? "?" : "&") +
-                                    "options=-csearch_path%3D" + schema;
-            for (int idle : {0, kIdleSockets}) {
-                {
-                    pqxx::connection c(postgres);
-                    pqxx::nontransaction w(c);
-                    w.exec("DROP TABLE IF EXISTS " + schema + ".players");
-                    w.exec("DROP TABLE IF EXISTS " + schema + ".score_schema");
-                }
-                run("postgresql", url, requests, clients, idle);
-            }
-            pqxx::connection c(postgres);
-            pqxx::nontransaction w(c);
-            w.exec("DROP SCHEMA " + schema + " CASCADE");
-        } else {
+        if (!schema && !onlyFlood)
             std::printf("postgresql: not run (no --postgres URL or KALVORIN_TEST_POSTGRES_URL)\n");
-        }
+        if (floodRequests > 0) flood::measure(dir / "flood.db", floodRequests, floodHead);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_score_server: %s\n", e.what());
-        std::filesystem::remove_all(dir);
-        return 1;
+        status = 1;
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    return status;
 }

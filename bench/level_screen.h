@@ -53,7 +53,7 @@ struct LevelScreen {
         std::vector<rt::DisplayObject*> pictures;
         for (b2Body* b = view->model().world()->GetBodyList(); b; b = b->GetNext())
             if (rt::DisplayObject* p = pictureOf(b);
-                p && b != view->model().newestPiece && dynamic_cast<rt::Shape*>(p))
+                p && b != latestPieceOf(view->model()) && dynamic_cast<rt::Shape*>(p))
                 pictures.push_back(p);
         return pictures;
     }

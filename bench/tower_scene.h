@@ -7,6 +7,8 @@
 #include <box2d/box2d.h>
 
 #include "levels/level_model.h"
+// The tests find the model's bodies in its world the same way.
+#include "../tests/levels/model_bodies.h"
 
 namespace bench {
 
@@ -15,10 +17,10 @@ constexpr int kColumns = 4;
 
 inline void stackTower(kalvorin::LevelModel& m, int pieces) {
     const double s = m.layout().scale, side = 100 * s;
-    const double bottom = m.baseBlock->GetPosition().y * 30 - 300;
+    const double bottom = baseBlockOf(m)->GetPosition().y * 30 - 300;
     for (int i = 1; i < pieces; ++i) {
-        b2Body* hanging = m.newestPiece;
-        b2PrismaticJoint* joint = m.slider;
+        b2Body* hanging = latestPieceOf(m);
+        b2PrismaticJoint* joint = sliderOf(m);
         m.addNewBox();
         // Swap the new piece onto the slider's place and free the one that hung before.
         m.world()->DestroyJoint(joint);
@@ -27,7 +29,7 @@ inline void stackTower(kalvorin::LevelModel& m, int pieces) {
         hanging->SetTransform(b2Vec2(float(x / 30), float((bottom - row * (side + 1)) / 30)), 0);
         if (row == 0) hanging->SetType(b2_staticBody);
     }
-    m.dropCount = 1;  // the tower watch runs; nothing freezes or counts down at 1
+    m.countDropsMade(1);  // the tower watch runs; nothing freezes or counts down at 1
 }
 
 // Every piece awake, so that each frame solves their contacts: the worst case of a settling tower.

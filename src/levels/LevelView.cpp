@@ -14,6 +14,7 @@
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/json.h"
+#include "runtime/platform.h"
 #include "runtime/stage.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
@@ -30,15 +31,14 @@ constexpr double kBackdropHeight = 8000;
 // The status lamp's offset from the base block's centre.
 constexpr double kLampOffsetX = -25;
 constexpr double kLampOffsetY = -6;
-// The camera drift stops while the play area is shrunk.
-constexpr double kDriftMinimumScale = 0.8;
 // The pinned buttons' distance from the screen's top and sides.
 constexpr double kButtonTop = 15;
 constexpr double kButtonSide = 30;
 
 }  // namespace
 
-LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.clock) {
+LevelView::LevelView(rt::Context& context)
+    : rt::View(context), model_(*context.clock, rt::randomUnit) {
     backgroundColor = 0x000000;
 
     // The layout: the play area fills the view; the two buttons lie above it.
@@ -76,7 +76,6 @@ LevelView::LevelView(rt::Context& context) : rt::View(context), model_(*context.
         if (setUp_) return;
         setUp_ = true;
         onAddedToStage();
-        check();
         controllHomeButton_creationCompleteHandler();
     });
     backKeyPressed.add(scope, this, &LevelView::onBackKey);
@@ -139,7 +138,7 @@ void LevelView::placeBaseBlock() {
     baseBlockPicture->stop();
     baseBlockPicture->id = "baseBlock";
     baseBlockPicture->scaleX = baseBlockPicture->scaleY = curScaleFactor;
-    const rt::Point centre = model_.baseBlockCentreFor(baseBlockPicture->height());
+    const rt::Point centre = model_.baseBlockCentre();
     baseBlockPicture->x = centre.x;
     baseBlockPicture->y = centre.y;
     baseBlockLayer->addChild(baseBlockPicture);
@@ -164,7 +163,7 @@ void LevelView::onAddedToStage() {
     worldUIContainer->addChild(containerbg);
 
     const double s = curScaleFactor;
-    model_.build(baseBlockPicture->width(), baseBlockPicture->height());
+    model_.build();
 
     if (def_->rotor) {
         rotorPicture = std::make_shared<rt::Clip>(def_->rotor->picture);
@@ -187,26 +186,22 @@ void LevelView::onAddedToStage() {
     if (def_->instructionPages) showInstructionPages();
 }
 
-void LevelView::check() {
-    worldUIContainer->defaultDensity = 0;
-    worldUIContainer->defaultFriction = 0;
-    worldUIContainer->defaultRestitution = 0;
-}
-
 void LevelView::controllHomeButton_creationCompleteHandler() {
     ctx.appDeactivate.add(scope, this, &LevelView::deactivateApp);
-    ctx.appActivate.add(scope, this, &LevelView::activateApp);
 }
 
 void LevelView::update() {
-    if (!model_.world()) return;
+    if (!model_.stepping()) return;
     // The rotor's picture shows where the rotor was before this frame's steps.
-    if (model_.rotor && rotorPicture) {
-        rotorPicture->x = model_.rotor->GetPosition().x * PixelsInMeter;
-        rotorPicture->rotation = model_.rotor->GetAngle() * kDegreesPerRadian;
-        rotorPicture->y = model_.rotor->GetPosition().y * PixelsInMeter;
+    if (rotorPicture) {
+        model_.forEachBody([this](const BodyReading& body) {
+            if (!body.isRotor) return;
+            rotorPicture->x = body.x;
+            rotorPicture->rotation = body.angleDegrees;
+            rotorPicture->y = body.y;
+        });
     }
-    model_.frame(worldUIContainer->scaleX > kDriftMinimumScale);
+    model_.frame(worldUIContainer->scaleX);
     y = model_.scrollOffset();
     pinButtons();
     followBodies();
@@ -228,10 +223,11 @@ rt::Size LevelView::displayContentSize() const {
 void LevelView::describeState(rt::JsonWriter& json) const {
     json.key("level").beginObject();
     json.field("number", def_ ? def_->levelNumber : 0);
-    json.field("drops", model_.dropCount);
-    json.field("stopwatch", model_.stopwatchSeconds);
-    json.field("scroll", scrollOffset());
-    json.field("hanging", model_.slider != nullptr);
+    const LevelReading level = model_.reading();
+    json.field("drops", level.drops);
+    json.field("stopwatch", level.seconds);
+    json.field("scroll", level.scrollOffset);
+    json.field("hanging", level.hanging);
     json.field("lamp", lamp->picture());
     // The panel shown over the play area (loss, plain win or record win) and the result text.
     const rt::Image* panel = recordPanel->parent()    ? recordPanel.get()
@@ -240,19 +236,16 @@ void LevelView::describeState(rt::JsonWriter& json) const {
     json.field("panel", panel ? panel->picture() : std::string());
     json.field("result", resultText->parent() ? resultText->text : std::string());
     json.key("bodies").beginArray();
-    if (const b2World* world = model_.world()) {
-        for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
-            const BodyTag* t = LevelModel::tagOf(b);
-            json.beginObject()
-                .field("kind", t ? t->kind : std::string("?"))
-                .field("x", b->GetPosition().x * PixelsInMeter)
-                .field("y", b->GetPosition().y * PixelsInMeter)
-                .field("angle", b->GetAngle() * kDegreesPerRadian)
-                .field("static", b->GetType() == b2_staticBody)
-                .field("awake", b->IsAwake())
-                .endObject();
-        }
-    }
+    model_.forEachBody([&json](const BodyReading& body) {
+        json.beginObject()
+            .field("kind", body.tag ? body.tag->kind : std::string("?"))
+            .field("x", body.x)
+            .field("y", body.y)
+            .field("angle", body.angleDegrees)
+            .field("static", body.isStatic)
+            .field("awake", body.awake)
+            .endObject();
+    });
     json.endArray();
     json.endObject();
 }

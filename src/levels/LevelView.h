@@ -64,7 +64,6 @@ class LevelView : public rt::View {
     void layScenery();
     void placeBaseBlock();
     void onAddedToStage();
-    void check();
     void controllHomeButton_creationCompleteHandler();
     void init();
     void update();
@@ -98,7 +97,6 @@ class LevelView : public rt::View {
     void backView();
     void onBackKey(rt::BackKeyEvent& event);
     void deactivateApp();
-    void activateApp();
 
     // ---- Instruction pages and finish overlay ----
     void showInstructionPages();

@@ -37,7 +37,6 @@ void LevelView::stopLevel(bool stopLossDelay) {
     myCallout->close();
     model_.stopTimers(stopLossDelay);
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
-    ctx.appActivate.remove(this, &LevelView::activateApp);
     ctx.clock->frame.remove(this, &LevelView::update);
 }
 
@@ -109,7 +108,5 @@ void LevelView::deactivateApp() {
     stopLevel(true);
     tearDown();
 }
-
-void LevelView::activateApp() {}
 
 }  // namespace kalvorin

@@ -57,7 +57,6 @@ void LevelView::showWin(const progress::Win& win) {
     drop->removeFromParent();
     showWinButtons();
     if (baseBlockPicture) baseBlockPicture->stop();
-    ctx.clock->frame.remove(this, &LevelView::update);
 
     if (def_->finishOverlay) showFinishOverlay();
 }
@@ -74,9 +73,8 @@ void LevelView::showResult(const progress::Win& win, const progress::WinRecord& 
     panel->y = middle - kPanelAbove;
     worldUIContainer->addChild(panel);
 
-    const std::string recordText =
-        written.record ? decimal(model_.stopwatchSeconds) : written.bestTimeText;
-    resultText->text = "Time: " + decimal(model_.stopwatchSeconds) + "\nRecord: " + recordText +
+    const std::string recordText = written.record ? decimal(win.seconds) : written.bestTimeText;
+    resultText->text = "Time: " + decimal(win.seconds) + "\nRecord: " + recordText +
                        "\nPoints: " + std::to_string(win.points);
 
     auto holder = std::make_shared<rt::Group>();
@@ -115,7 +113,6 @@ void LevelView::lost() {
     progress::recordLoss(*ctx.store);
     // From now on the lost level stays as it is when the application goes to the background.
     ctx.appDeactivate.remove(this, &LevelView::deactivateApp);
-    ctx.appActivate.remove(this, &LevelView::activateApp);
 
     const double top = SCREEN_HEIGHT / 2.0 - kLossButtonsAbove - scrollOffset();
     auto back =

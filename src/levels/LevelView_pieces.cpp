@@ -37,14 +37,14 @@ rt::DisplayPtr LevelView::pictureOf(const b2Body* body) const {
 }
 
 void LevelView::followBodies() {
-    for (b2Body* b = model_.world()->GetBodyList(); b; b = b->GetNext()) {
-        const auto found = pictures_.find(LevelModel::tagOf(b));
-        if (found == pictures_.end()) continue;
+    model_.forEachBody([this](const BodyReading& body) {
+        const auto found = pictures_.find(body.tag);
+        if (found == pictures_.end()) return;
         rt::DisplayObject& picture = *found->second;
-        picture.x = b->GetPosition().x * PixelsInMeter;
-        picture.y = b->GetPosition().y * PixelsInMeter;
-        picture.rotation = b->GetAngle() * kDegreesPerRadian;
-    }
+        picture.x = body.x;
+        picture.y = body.y;
+        picture.rotation = body.angleDegrees;
+    });
 }
 
 }  // namespace kalvorin

@@ -38,8 +38,6 @@ void LevelView::runLossBranch() {
     worldUIContainer->addChild(outcomePanel);
 
     calloutB->visible = false;
-    // The frame under way still finishes; no later frame runs.
-    ctx.clock->frame.remove(this, &LevelView::update);
     playLossSound();
     drop->removeFromParent();
 }

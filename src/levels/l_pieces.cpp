@@ -35,14 +35,14 @@ void LevelModel::hangLPiece(PieceKind kind) {
     const std::string name(pieceKindName(kind));
 
     const PieceShape& square = lPieceSquareShape();
-    newestPiece = createPieceAt(square, squareLeft, kSquareAbove, name + ".square");
-    hangOnSlider(newestPiece, kSliderLimit, square.initialMotorSpeed);
+    newestPiece_ = createPieceAt(square, squareLeft, kSquareAbove, name + ".square");
+    hangOnSlider(newestPiece_, kSliderLimit, square.initialMotorSpeed);
 
     const PieceShape& bar = lPieceBarShape();
-    newestBar = createPieceAt(bar, barLeft, kBarAbove, name + ".bar");
+    newestBar_ = createPieceAt(bar, barLeft, kBarAbove, name + ".bar");
 
     weldBarToSquare();
-    pieceHung.emit({{newestPiece, &square}, {newestBar, &bar}});
+    pieceHung.emit({{newestPiece_, &square}, {newestBar_, &bar}});
 }
 
 }  // namespace kalvorin

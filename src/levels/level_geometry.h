@@ -19,6 +19,11 @@ std::vector<rt::Point> inMetres(const std::vector<rt::Point>& pixels);
 // or more, else runtime density / the application's design density.
 double scaleFactorFor(double runtimeDpi, double applicationDpi, double screenDpi);
 
+// The base block's size at scale 1, px: the size of its art. Its body is made from these, scaled
+// to the screen, so the world does not depend on a picture being loaded.
+inline constexpr double kBaseBlockWidth = 100;
+inline constexpr double kBaseBlockHeight = 99;
+
 // How far the slider carries a piece either way, m; level rows may narrow it for the small box.
 inline constexpr double kSliderLimit = 56;
 

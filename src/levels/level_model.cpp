@@ -2,7 +2,6 @@
 
 #include "levels/defs/level_rules.h"
 #include "levels/level_geometry.h"
-#include "runtime/platform.h"
 
 namespace kalvorin {
 
@@ -16,10 +15,11 @@ constexpr int kPositionIterations = 2;
 constexpr int kStepsPerFrame = 2;
 }  // namespace
 
-LevelModel::LevelModel(rt::Clock& clock)
-    : stopwatch(clock, kStopwatchTickMs),
-      successTimer(clock, kWinCountdownMs),
-      lostTimer(clock, kLossDelayMs),
+LevelModel::LevelModel(rt::Clock& clock, std::function<double()> randomUnit)
+    : randomUnit_(std::move(randomUnit)),
+      stopwatch_(clock, kStopwatchTickMs),
+      countdown_(clock, kWinCountdownMs),
+      lossDelay_(clock, kLossDelayMs),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, kGravity))) {
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -28,6 +28,35 @@ LevelModel::LevelModel(rt::Clock& clock)
 
 LevelModel::~LevelModel() {
     dropWorld();
+}
+
+LevelReading LevelModel::reading() const {
+    LevelReading r;
+    r.drops = drops_;
+    r.seconds = seconds_;
+    r.hanging = slider_ != nullptr;
+    r.scrollOffset = scrollOffset_;
+    r.outcome = outcome_;
+    r.stopwatchRunning = stopwatch_.running();
+    r.countdownRunning = countdown_.running();
+    r.lossDelayRunning = lossDelay_.running();
+    r.piecesMade = piecesMade_;
+    return r;
+}
+
+void LevelModel::forEachBody(const std::function<void(const BodyReading&)>& visit) const {
+    if (!world_) return;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        BodyReading body;
+        body.tag = tagOf(b);
+        body.x = b->GetPosition().x * PixelsInMeter;
+        body.y = b->GetPosition().y * PixelsInMeter;
+        body.angleDegrees = b->GetAngle() * kDegreesPerRadian;
+        body.isStatic = b->GetType() == b2_staticBody;
+        body.awake = b->IsAwake();
+        body.isRotor = b == rotor_;
+        visit(body);
+    }
 }
 
 void LevelModel::setContactListener(b2ContactListener* listener) {
@@ -39,10 +68,10 @@ void LevelModel::setLevel(const LevelDefinition& def, const LevelLayout& layout)
     layout_ = layout;
 }
 
-void LevelModel::frame(bool playAreaFullSize) {
-    if (!world_) return;
-    if (dropCount > 0) checkCleanFloor();
-    if (playAreaFullSize) driftCamera();
+void LevelModel::frame(double playAreaScale) {
+    if (!stepping()) return;
+    if (drops_ > 0) checkCleanFloor();
+    if (playAreaScale > kDriftMinimumScale) driftCamera();
     turnSlider();
     step();
 }
@@ -56,80 +85,83 @@ void LevelModel::step() {
 }
 
 void LevelModel::turnSlider() {
-    if (!slider) return;
-    const double pieceX = newestPiece->GetPosition().x * PixelsInMeter;
+    if (!slider_) return;
+    const double pieceX = newestPiece_->GetPosition().x * PixelsInMeter;
     const SliderTurn turn = sliderTurnAt(pieceX, layout_.screenHalfWidth);
     if (turn == SliderTurn::Keep) return;
     const SweepTier& tier = sweepTierAt(*def_, drops());
-    slider->SetMotorSpeed(float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
+    slider_->SetMotorSpeed(float(turn == SliderTurn::Leftward ? -tier.leftward : tier.rightward));
 }
 
 std::optional<PieceKind> LevelModel::removeJoint() {
-    if (slider) {
-        world_->DestroyJoint(slider);
-        slider = nullptr;
+    if (!world_) return std::nullopt;
+    if (slider_) {
+        world_->DestroyJoint(slider_);
+        slider_ = nullptr;
     }
-    dropCount += 1;
+    drops_ += 1;
     const int k = drops();
-    if (!world_ || k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
+    if (k < 1 || k > def_->dropsRequired - 1) return std::nullopt;
     const PieceKind next = def_->pieceSequence[k - 1];
     addPiece(next);
     return next;
 }
 
 TowerState LevelModel::checkCleanFloor() {
-    if (!world_ || !baseBlock) return TowerState::Standing;
-    const TowerState tower = watchTower(*world_, *baseBlock, rotor, *def_, drops());
+    if (!world_ || !baseBlock_) return TowerState::Standing;
+    const TowerState tower = watchTower(*world_, *baseBlock_, rotor_, *def_, drops());
     if (tower == TowerState::Fallen) {
-        successTimer.stop();
-        lostTimer.tick.add(scope_, this, &LevelModel::lossDelayOver);
-        lostTimer.start();
+        outcome_ = LevelOutcome::Falling;
+        countdown_.stop();
+        lossDelay_.tick.add(scope_, this, &LevelModel::lossDelayOver);
+        lossDelay_.start();
         towerFell.emit();
     } else if (tower == TowerState::Complete) {
-        successTimer.tick.add(scope_, this, &LevelModel::winCountdownOver);
-        successTimer.start();
+        countdown_.tick.add(scope_, this, &LevelModel::winCountdownOver);
+        countdown_.start();
         countdownRunning.emit();
     }
     return tower;
 }
 
 void LevelModel::startStopwatch() {
-    stopwatch.tick.add(scope_, this, &LevelModel::countStopwatchSecond);
-    stopwatch.start();
+    stopwatch_.tick.add(scope_, this, &LevelModel::countStopwatchSecond);
+    stopwatch_.start();
 }
 
 void LevelModel::countStopwatchSecond() {
-    stopwatchSeconds += 1;
+    seconds_ += 1;
 }
 
 void LevelModel::winCountdownOver() {
     // Only a standing level can be won; every way out stops the countdown before it tears down.
     if (!world_) return;
-    const int points =
-        pointsFor(def_->scoreConstant, static_cast<int>(stopwatchSeconds), rt::randomUnit());
-    const progress::Win win{def_->levelNumber, stopwatchSeconds, points, starsFor(*def_, points)};
-    successTimer.stop();
-    stopwatch.stop();
+    const int points = pointsFor(def_->scoreConstant, static_cast<int>(seconds_), randomUnit_());
+    const progress::Win win{def_->levelNumber, seconds_, points, starsFor(*def_, points)};
+    countdown_.stop();
+    stopwatch_.stop();
     destroyAllBodies();
     dropWorld();
+    outcome_ = LevelOutcome::Won;
     won.emit(win);
 }
 
 void LevelModel::lossDelayOver() {
     destroyAllBodies();
     dropWorld();
-    successTimer.tick.remove(this, &LevelModel::winCountdownOver);
-    successTimer.stop();
-    lostTimer.tick.remove(this, &LevelModel::lossDelayOver);
-    lostTimer.stop();
-    stopwatch.stop();
+    countdown_.tick.remove(this, &LevelModel::winCountdownOver);
+    countdown_.stop();
+    lossDelay_.tick.remove(this, &LevelModel::lossDelayOver);
+    lossDelay_.stop();
+    stopwatch_.stop();
+    outcome_ = LevelOutcome::Lost;
     lost.emit();
 }
 
 void LevelModel::stopTimers(bool stopLossDelay) {
-    stopwatch.stop();
-    successTimer.stop();
-    if (stopLossDelay) lostTimer.stop();
+    stopwatch_.stop();
+    countdown_.stop();
+    if (stopLossDelay) lossDelay_.stop();
 }
 
 double LevelModel::driftSpeed() const {
@@ -162,8 +194,8 @@ void LevelModel::destroyAllBodies() {
 }
 
 void LevelModel::dropWorld() {
-    groundStrip = baseBlock = newestPiece = newestBar = rotor = nullptr;
-    slider = nullptr;
+    groundStrip_ = baseBlock_ = newestPiece_ = newestBar_ = rotor_ = nullptr;
+    slider_ = nullptr;
     anchor_ = nullptr;
     world_.reset();
 }

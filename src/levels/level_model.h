@@ -13,6 +13,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,37 @@ struct LevelLayout {
     double sliderMotorForce = 0;  // the slider's strength on this screen
 };
 
+// How the level stands.
+enum class LevelOutcome {
+    Playing,  // the level stands and frames step it
+    Falling,  // the tower has fallen: nothing steps while the loss delay runs
+    Won,
+    Lost,
+};
+
+// What the level shows at one moment, read in one piece.
+struct LevelReading {
+    int drops = 0;            // the drops made
+    double seconds = 0;       // the stopwatch, whole seconds
+    bool hanging = false;     // a piece hangs on the slider
+    double scrollOffset = 0;  // how far the camera has drifted up, px
+    LevelOutcome outcome = LevelOutcome::Playing;
+    bool stopwatchRunning = false;
+    bool countdownRunning = false;  // the win countdown
+    bool lossDelayRunning = false;
+    int piecesMade = 0;  // the piece bodies made
+};
+
+// One body of the world as its pictures and the runner's state see it.
+struct BodyReading {
+    const BodyTag* tag = nullptr;  // null only for a body the level did not make
+    double x = 0, y = 0;           // its origin, px
+    double angleDegrees = 0;       // clockwise on the screen
+    bool isStatic = false;
+    bool awake = false;
+    bool isRotor = false;  // level 10's turning bar
+};
+
 // One body of a piece just hung on the slider, with the shape its picture is made from.
 struct HungPart {
     b2Body* body = nullptr;
@@ -46,7 +78,8 @@ struct HungPart {
 
 class LevelModel {
   public:
-    explicit LevelModel(rt::Clock& clock);
+    // `randomUnit` draws from [0, 1): the random part of a win's points.
+    LevelModel(rt::Clock& clock, std::function<double()> randomUnit);
     ~LevelModel();
     LevelModel(const LevelModel&) = delete;
     LevelModel& operator=(const LevelModel&) = delete;
@@ -56,6 +89,11 @@ class LevelModel {
     // The world's own fixed body without fixtures, to which slider and rotor joints attach. It is
     // the first body made, so it stays the oldest in the world's newest-first body list.
     b2Body* groundBody() const { return anchor_; }
+    // What the level shows now.
+    LevelReading reading() const;
+    // Visits every body of the world, newest first; nothing once the world has gone.
+    void forEachBody(const std::function<void(const BodyReading&)>& visit) const;
+
     // Told of every contact the world solves (the screen's impact sounds).
     void setContactListener(b2ContactListener* listener);
 
@@ -64,22 +102,26 @@ class LevelModel {
     const LevelLayout& layout() const { return layout_; }
 
     // Builds the level's fixed parts in the order their bodies have always been made: the ground
-    // strip, level 10's turning bar and the base block of that size (its art's, px). The row's
-    // first piece then hangs on the slider.
-    void build(double baseBlockWidth, double baseBlockHeight);
+    // strip, level 10's turning bar and the base block (its art's size at the layout's scale).
+    // The row's first piece then hangs on the slider.
+    void build();
     void hangFirstPiece();
-    // Where the base block's centre lies, px (exact; its body lies on whole pixels).
-    rt::Point baseBlockCentre() const { return baseBlockCentre_; }
-    // Where a base block of that height (px) stands: centred on the screen, on the ground strip.
-    // Known from the layout alone, so its picture can stand there before the world is built.
-    rt::Point baseBlockCentreFor(double height) const;
+    // Where the base block's centre lies, px: centred on the screen, standing on the ground strip
+    // (exact; its body lies on whole pixels). Known from the layout alone, so its picture can
+    // stand there before the world is built.
+    rt::Point baseBlockCentre() const;
     // Where level 10's turning bar turns, px.
     rt::Point rotorCentre() const;
 
     // One display frame of the level: the tower watch (from the first drop on), the camera
-    // drift (while the screen shows the play area at full size), the slider's turn and two
-    // physics steps. Does nothing once the world has gone.
-    void frame(bool playAreaFullSize = true);
+    // drift (held while the play area is shown at kDriftMinimumScale or smaller), the slider's
+    // turn and two physics steps. The frame in which the tower falls still finishes; from then
+    // on, and once the level is won, nothing steps (see stepping).
+    void frame(double playAreaScale = 1);
+    // Whether frames still step the level: the world stands and the tower has not fallen.
+    bool stepping() const { return world_ && outcome_ == LevelOutcome::Playing; }
+    // The play area's scale at or below which the camera does not drift.
+    static constexpr double kDriftMinimumScale = 0.8;
     // One display frame of physics: two steps of 1/30 s.
     void step();
 
@@ -101,7 +143,7 @@ class LevelModel {
     // Hangs `piece` on the slider, on a horizontal axis whose anchor rises with
     // the scroll offset, as the spawn height does.
     void hangOnSlider(b2Body* piece, double limit, double motorSpeed);
-    // Welds an L piece's bar (`newestBar`) to its square (`newestPiece`) at the square's centre.
+    // Welds the L piece's bar just made to its square at the square's centre.
     void weldBarToSquare();
 
     // ---- The pieces (level_model_pieces.cpp, l_pieces.cpp) ----
@@ -119,16 +161,17 @@ class LevelModel {
     // The adder of that kind.
     void addPiece(PieceKind kind);
     rt::Signal<const std::vector<HungPart>&> pieceHung;
-    int numEnterPoints = 0;  // the piece bodies made
 
     // ---- The slider and the drop ----
     // Turns the hanging piece's motor at either end of its sweep, at the speed of the level's tier
     // for the drops made so far.
     void turnSlider();
-    // The drop: releases the hanging piece from the slider, counts it and, while the level stands
-    // and drops remain, hangs the next piece. Returns the kind hung.
+    // The drop: releases the hanging piece from the slider, counts it and, while drops remain,
+    // hangs the next piece. Returns the kind hung. Once the world has gone a drop is not counted.
     std::optional<PieceKind> removeJoint();
-    int drops() const { return static_cast<int>(dropCount); }
+    int drops() const { return drops_; }
+    // Counts that many drops as made, for a run that begins with a tower built by hand.
+    void countDropsMade(int drops) { drops_ = drops; }
 
     // ---- The tower watch and the camera ----
     // One look at the tower after a frame's steps (see watchTower). A fallen tower stops the win
@@ -140,7 +183,7 @@ class LevelModel {
     rt::Signal<> countdownRunning;
     // From the second drop on the camera drifts up at the level's speed: once a frame, after the
     // tower watch.
-    bool drifting() const { return dropCount >= 2; }
+    bool drifting() const { return drops_ >= 2; }
     double driftSpeed() const;
     void driftCamera();
     // How far the camera has drifted up, px: the screen's own vertical position.
@@ -159,8 +202,10 @@ class LevelModel {
     void dropWorld();
 
     // ---- The stopwatch and the outcome ----
-    // Starts the stopwatch, which counts the level's whole seconds in `stopwatchSeconds`.
+    // Starts the stopwatch, which counts the level's whole seconds.
     void startStopwatch();
+    // Sets the stopwatch, as the camera's scrollTo sets the drift.
+    void setStopwatch(double seconds) { seconds_ = seconds; }
     void countStopwatchSecond();
     // The end of the win countdown: the win, with its time, points and stars, reported through
     // `won` once the world has gone. A level whose world has gone can no longer be won.
@@ -174,20 +219,6 @@ class LevelModel {
     rt::Signal<const progress::Win&> won;
     rt::Signal<> lost;
 
-    rt::Timer stopwatch;
-    rt::Timer successTimer;
-    rt::Timer lostTimer;
-    double stopwatchSeconds = 0;  // the stopwatch, s
-
-    // The bodies and the joint the rules name.
-    b2Body* groundStrip = nullptr;       // the ground strip
-    b2Body* baseBlock = nullptr;         // the base block
-    b2Body* newestPiece = nullptr;       // the hanging piece (an L piece's square)
-    b2Body* newestBar = nullptr;         // an L piece's bar
-    b2PrismaticJoint* slider = nullptr;  // the slider, while a piece hangs
-    b2Body* rotor = nullptr;             // level 10's turning bar
-    double dropCount = 0;                // the drops made
-
     // Gravity pulls down the screen (world y grows downwards like screen y).
     static constexpr float kGravity = 10.0f;
     // The ground strip's height above the bottom of the screen; the base block stands on it.
@@ -198,7 +229,7 @@ class LevelModel {
     b2Body* bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag* bodyTag,
                                const b2Shape& shape, float density, float friction);
     b2Body* createPieceBody(double x, double y, const b2Shape& shape, std::string kind);
-    void createBaseBlock(double width, double height);
+    void createBaseBlock();
     // A piece body of that shape and kind, scaled to the screen, `left` and `above` the base
     // block's centre (unscaled px) at the current scroll offset.
     b2Body* createPieceAt(const PieceShape& shape, double left, double above, std::string kind);
@@ -207,8 +238,24 @@ class LevelModel {
 
     const LevelDefinition* def_ = nullptr;
     LevelLayout layout_;
-    rt::Point baseBlockCentre_;
+    std::function<double()> randomUnit_;
     double scrollOffset_ = 0;
+    LevelOutcome outcome_ = LevelOutcome::Playing;
+
+    rt::Timer stopwatch_;
+    rt::Timer countdown_;
+    rt::Timer lossDelay_;
+    double seconds_ = 0;  // the stopwatch
+    int drops_ = 0;
+    int piecesMade_ = 0;
+
+    // The bodies and the joint the rules name.
+    b2Body* groundStrip_ = nullptr;
+    b2Body* baseBlock_ = nullptr;
+    b2Body* newestPiece_ = nullptr;       // the piece hung last (an L piece's square)
+    b2Body* newestBar_ = nullptr;         // the bar of the L piece hung last
+    b2PrismaticJoint* slider_ = nullptr;  // while a piece hangs
+    b2Body* rotor_ = nullptr;             // level 10's turning bar
     rt::Scope scope_;
     // Declared before the world: the world goes first.
     std::vector<std::unique_ptr<BodyTag>> tags_;

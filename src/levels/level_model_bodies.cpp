@@ -41,7 +41,7 @@ b2Body* LevelModel::bodyWithOneFixture(b2BodyType type, b2Vec2 position, BodyTag
     return body;
 }
 
-void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
+void LevelModel::build() {
     createGroundStrip();
     if (def_->rotor) {
         const Rotor& r = *def_->rotor;
@@ -50,7 +50,7 @@ void LevelModel::build(double baseBlockWidth, double baseBlockHeight) {
         createRotor(centre.x, centre.y, r.hubRadius * s, r.barLength * s, r.barThickness * s,
                     r.barCount, r.motorSpeed);
     }
-    createBaseBlock(baseBlockWidth, baseBlockHeight);
+    createBaseBlock();
 }
 
 void LevelModel::hangFirstPiece() {
@@ -67,23 +67,24 @@ void LevelModel::createGroundStrip() {
 
     const b2PolygonShape strip = boxOf(float(2.0 * layout_.screenHalfWidth / PixelsInMeter),
                                        float(kGroundStripHeight / PixelsInMeter));
-    groundStrip =
+    groundStrip_ =
         bodyWithOneFixture(b2_staticBody, b2Vec2(1.0f, float(layout_.screenHeight) / PixelsInMeter),
                            tag("groundStrip"), strip, 1, 1);
 }
 
-rt::Point LevelModel::baseBlockCentreFor(double height) const {
+rt::Point LevelModel::baseBlockCentre() const {
     return {double(layout_.screenHalfWidth),
-            layout_.screenHeight - kGroundStripHeight - height / 2};
+            layout_.screenHeight - kGroundStripHeight - kBaseBlockHeight * layout_.scale / 2};
 }
 
-void LevelModel::createBaseBlock(double width, double height) {
-    baseBlockCentre_ = baseBlockCentreFor(height);
+void LevelModel::createBaseBlock() {
+    const rt::Point centre = baseBlockCentre();
+    const double width = kBaseBlockWidth * layout_.scale;
+    const double height = kBaseBlockHeight * layout_.scale;
     // Whole pixels: the body may lie up to a pixel from its picture.
-    baseBlock =
-        createStaticBox(static_cast<int>(baseBlockCentre_.x), static_cast<int>(baseBlockCentre_.y),
-                        static_cast<int>(width / 2), static_cast<int>(height / 2));
-    tagOf(baseBlock)->kind = "baseBlock";
+    baseBlock_ = createStaticBox(static_cast<int>(centre.x), static_cast<int>(centre.y),
+                                 static_cast<int>(width / 2), static_cast<int>(height / 2));
+    tagOf(baseBlock_)->kind = "baseBlock";
 }
 
 b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight) {
@@ -95,7 +96,7 @@ b2Body* LevelModel::createStaticBox(int x, int y, int halfWidth, int halfHeight)
 }
 
 b2Body* LevelModel::createPieceBody(double x, double y, const b2Shape& shape, std::string kind) {
-    ++numEnterPoints;
+    ++piecesMade_;
     return bodyWithOneFixture(b2_dynamicBody,
                               b2Vec2(float(x / PixelsInMeter), float(y / PixelsInMeter)),
                               tag(std::move(kind)), shape, kPieceDensity, kPieceFriction);
@@ -125,13 +126,13 @@ void LevelModel::hangOnSlider(b2Body* piece, double limit, double motorSpeed) {
     def.enableMotor = true;
     def.maxMotorForce = float(layout_.sliderMotorForce);
     def.motorSpeed = float(motorSpeed);
-    slider = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
+    slider_ = static_cast<b2PrismaticJoint*>(world_->CreateJoint(&def));
 }
 
 void LevelModel::weldBarToSquare() {
     // The two parts never collide with each other.
     b2WeldJointDef weld;
-    weld.Initialize(newestPiece, newestBar, newestPiece->GetWorldCenter());
+    weld.Initialize(newestPiece_, newestBar_, newestPiece_->GetWorldCenter());
     world_->CreateJoint(&weld);
 }
 

@@ -63,18 +63,18 @@ void LevelModel::addPiece(PieceKind kind) {
 void LevelModel::hangPiece(PieceKind kind) {
     const PieceShape& shape = pieceShapeOf(kind);
     const double left = kind == PieceKind::BoxLongBreit ? def_->plankSpawnOffset : kSpawnLeft;
-    newestPiece = createPieceAt(shape, left, kSpawnAbove, std::string(pieceKindName(kind)));
+    newestPiece_ = createPieceAt(shape, left, kSpawnAbove, std::string(pieceKindName(kind)));
 
     const double limit = kind == PieceKind::BoxSmall ? def_->boxSmallSliderLimit : kSliderLimit;
-    hangOnSlider(newestPiece, limit, shape.initialMotorSpeed);
-    pieceHung.emit({{newestPiece, &shape}});
+    hangOnSlider(newestPiece_, limit, shape.initialMotorSpeed);
+    pieceHung.emit({{newestPiece_, &shape}});
 }
 
 b2Body* LevelModel::createPieceAt(const PieceShape& shape, double left, double above,
                                   std::string kind) {
     const double s = layout_.scale;
-    const double x = baseBlockCentre_.x - left * s;
-    const double y = baseBlockCentre_.y - above * s - scrollOffset_;
+    const double x = baseBlockCentre().x - left * s;
+    const double y = baseBlockCentre().y - above * s - scrollOffset_;
     if (shape.isCircle()) return createCircleBody(x, y, shape.radius * s, std::move(kind));
     return createBody(x, y, scaledOutline(shape, s), std::move(kind));
 }

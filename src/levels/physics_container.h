@@ -7,12 +7,6 @@
 
 namespace kalvorin {
 
-class PhysicsContainer : public rt::Group {
-  public:
-    // Fixture defaults of the container; every body of a level sets its own values instead.
-    double defaultDensity = 1;
-    double defaultFriction = 0.2;
-    double defaultRestitution = 0;
-};
+class PhysicsContainer : public rt::Group {};
 
 }  // namespace kalvorin

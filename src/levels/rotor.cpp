@@ -25,12 +25,12 @@ void LevelModel::createRotor(double x, double y, double hubRadius, double barLen
     def.type = b2_dynamicBody;
     def.position.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));
     def.userData.pointer = reinterpret_cast<uintptr_t>(tag("rotor"));
-    rotor = world_->CreateBody(&def);
+    rotor_ = world_->CreateBody(&def);
 
     b2CircleShape hub;
     hub.m_radius = float(hubRadius / PixelsInMeter);
     fixture.shape = &hub;
-    rotor->CreateFixture(&fixture);
+    rotor_->CreateFixture(&fixture);
 
     for (int i = 0; i < barCount; ++i) {
         const double a = 2 * M_PI * i / barCount;
@@ -40,13 +40,13 @@ void LevelModel::createRotor(double x, double y, double hubRadius, double barLen
             boxOf(float(barLength / (2 * PixelsInMeter)), float(barThickness / (2 * PixelsInMeter)),
                   centre, float(a));
         fixture.shape = &bar;
-        rotor->CreateFixture(&fixture);
+        rotor_->CreateFixture(&fixture);
     }
 
     // The motor drives the ground body's speed relative to the rotor; with the ground fixed the
     // rotor's angle falls, which turns it counter-clockwise on the screen.
     b2RevoluteJointDef joint;
-    joint.bodyA = rotor;
+    joint.bodyA = rotor_;
     joint.bodyB = groundBody();
     joint.localAnchorA.Set(0, 0);
     joint.localAnchorB.Set(float(x / PixelsInMeter), float(y / PixelsInMeter));

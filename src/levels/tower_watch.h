@@ -1,7 +1,7 @@
 #pragma once
 // The tower watch, the level's rule after every frame's physics steps, apart from its screen:
-// it reads and freezes bodies of the world and tells what the tower does; the level screen then
-// shows the loss or starts the win countdown.
+// it reads and freezes bodies of the world and tells what the tower does; the level model then
+// starts the loss delay or the win countdown, and the screen shows what the model tells it.
 
 #include <box2d/box2d.h>
 

@@ -1,5 +1,7 @@
 #include "server/http_server.h"
 
+#include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -19,6 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/address_group.h"
+#include "server/connection_slots.h"
+#include "server/descriptor_limit.h"
 #include "server/listen_address.h"
 
 namespace scores {
@@ -48,6 +53,25 @@ std::string printable(std::string_view s) {
     return out.empty() ? "-" : out;
 }
 
+// A refused connection's answer lingers this long for the client to read it before the socket goes.
+constexpr auto kRefusalLinger = std::chrono::seconds(1);
+// Refusals lingering at once; past this a refused connection is closed without an answer, so that
+// a flood of them cannot take the descriptors kept back for the rest.
+constexpr int kMostLingeringRefusals = 64;
+// Connections taken from the listen queue at once, beyond the one an accept completed with.
+constexpr int kAcceptsAtOnce = 256;
+
+ServerLimits withDefaults(ServerLimits l) {
+    if (l.maxConnections == 0) l.maxConnections = connectionCapFor(raiseDescriptorLimit());
+    if (l.maxConnectionsPerAddress == 0)
+        l.maxConnectionsPerAddress = std::max<std::size_t>(l.maxConnections / 16, 1);
+    l.maxConnectionsPerAddress = std::min(l.maxConnectionsPerAddress, l.maxConnections);
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1u));
+    if (l.ioThreads <= 0) l.ioThreads = std::max(cores / 2, 2);
+    if (l.workerThreads <= 0) l.workerThreads = std::max(cores, 2);
+    return l;
+}
+
 std::string utcNow() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -63,25 +87,53 @@ class Session;
 
 class HttpServer::Impl {
   public:
-    Impl(Handler h, ServerLimits l, Log lg)
-        : handler(std::move(h)), limits(l), log(std::move(lg)), workers(size_t(l.workerThreads)) {}
+    Impl(Handler h, ServerLimits l, Log lg, Quick q)
+        : handler(std::move(h)),
+          quick(std::move(q)),
+          limits(withDefaults(l)),
+          log(std::move(lg)),
+          slots(limits.maxConnections, limits.maxConnectionsPerAddress,
+                limits.unsharedAddress.empty() ? std::string()
+                                               : addressGroup(limits.unsharedAddress)),
+          workers(size_t(limits.workerThreads)) {}
 
     void accept();
     void onAccept(beast::error_code ec, tcp::socket socket);
-    void add(const std::shared_ptr<Session>& s);
-    void remove(Session* s);
+    // Admits an accepted connection, or refuses it.
+    void take(tcp::socket socket);
+    void acceptNextOrWait();
+    void resumeAccepting();
+    void add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s);
+    void remove(ConnectionSlots::Id id);
+    void displace(ConnectionSlots::Id id);
+    void refuse(tcp::socket socket, const std::string& peer);
     void shutdown();
 
+    HttpResponseOut run(const HttpRequestIn& in) {
+        try {
+            return handler(in);
+        } catch (...) {
+            return plain(500);
+        }
+    }
+
     Handler handler;
+    Quick quick;
     ServerLimits limits;
     Log log;
     std::atomic<bool> stopping{false};
+
+    ConnectionSlots slots;
+    std::atomic<ConnectionSlots::Id> lastId{0};
+    // Set while every slot is busy: the next connection waits in the listen queue until one frees.
+    std::atomic<bool> acceptWaits{false};
+    std::atomic<int> lingeringRefusals{0};
 
     // The sessions alive, so that stop() can close the idle ones and wait for the others. Declared
     // before the I/O context: sessions still held by its handlers leave this list as it goes.
     std::mutex mutex;
     std::condition_variable ended;
-    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::unordered_map<ConnectionSlots::Id, std::weak_ptr<Session>> sessions;
 
     net::io_context ioc;
     // Keeps the I/O threads running while a connection's only work is in a worker's hands.
@@ -97,14 +149,16 @@ class HttpServer::Impl {
 // client keeps the connection. Everything it does runs on its own strand.
 class Session : public std::enable_shared_from_this<Session> {
   public:
-    Session(tcp::socket socket, HttpServer::Impl& server)
-        : stream_(std::move(socket)), deadline_(stream_.get_executor()), server_(server) {
+    Session(tcp::socket socket, HttpServer::Impl& server, ConnectionSlots::Id id, std::string peer)
+        : stream_(std::move(socket)),
+          deadline_(stream_.get_executor()),
+          server_(server),
+          id_(id),
+          peer_(std::move(peer)) {
         beast::error_code ec;
-        const auto remote = stream_.socket().remote_endpoint(ec);
-        if (!ec) peer_ = remote.address().to_string();
         stream_.socket().set_option(tcp::no_delay(true), ec);
     }
-    ~Session() { server_.remove(this); }
+    ~Session() { server_.remove(id_); }
 
     void start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
@@ -113,7 +167,16 @@ class Session : public std::enable_shared_from_this<Session> {
     // Stopping: a connection that waits for a request that has not begun is closed now.
     void closeIfIdle() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->awaitingHead_ && !self->parser_->got_some()) self->close();
+            if (self->idle_) self->close();
+        });
+    }
+
+    // Its slot went to a new connection. Idle, it closes now; a request that began meanwhile is
+    // still answered, and the connection ends after it.
+    void displace() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            self->displaced_ = true;
+            if (self->idle_) self->close();
         });
     }
 
@@ -125,9 +188,26 @@ class Session : public std::enable_shared_from_this<Session> {
         parser_->body_limit(server_.limits.maxBodyBytes);
         method_ = path_ = "-";
         version_ = 11;
-        awaitingHead_ = true;
         timedOut_ = false;
         armReadDeadline();
+        if (buffer_.size() > 0) return readHead();  // the client sent the next request already
+        // Idle until the first byte of the next request: only then may it give up its slot, so
+        // that a request already begun is never cut off for another connection.
+        idle_ = true;
+        server_.slots.idle(id_);
+        // An idle connection can make room: a new one may be accepted again.
+        server_.resumeAccepting();
+        stream_.socket().async_wait(tcp::socket::wait_read,
+                                    [self = shared_from_this()](beast::error_code ec) {
+                                        self->idle_ = false;
+                                        self->server_.slots.busy(self->id_);
+                                        // Out of time before a byte came, or gone.
+                                        if (ec) return self->close();
+                                        self->readHead();
+                                    });
+    }
+
+    void readHead() {
         http::async_read_header(stream_, buffer_, *parser_,
                                 beast::bind_front_handler(&Session::onHead, shared_from_this()));
     }
@@ -147,7 +227,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void onHead(beast::error_code ec, std::size_t) {
-        awaitingHead_ = false;
         if (ec) return readFailed(ec);
         started_ = Clock::now();
         const auto& head = parser_->get();
@@ -190,13 +269,11 @@ class Session : public std::enable_shared_from_this<Session> {
         in.body = std::move(message.body());
         in.peer = peer_;
         keepAlive_ = message.keep_alive();
+        // A request that cannot wait on anything is answered here and now: handing it to a
+        // worker and back would cost two thread wake-ups, more than its own work.
+        if (server_.quick && server_.quick(in)) return respond(server_.run(in));
         net::post(server_.workers, [self = shared_from_this(), in = std::move(in)] {
-            HttpResponseOut out;
-            try {
-                out = self->server_.handler(in);
-            } catch (...) {
-                out = plain(500);
-            }
+            HttpResponseOut out = self->server_.run(in);
             net::post(self->stream_.get_executor(),
                       [self, out = std::move(out)]() mutable { self->respond(std::move(out)); });
         });
@@ -232,7 +309,7 @@ class Session : public std::enable_shared_from_this<Session> {
         response_->reason(statusText(out.status));
         response_->set(http::field::content_type, out.contentType);
         response_->body() = std::move(out.body);
-        response_->keep_alive(keepAlive_ && !server_.stopping);
+        response_->keep_alive(keepAlive_ && !server_.stopping && !displaced_);
         response_->prepare_payload();
         stream_.expires_after(std::chrono::milliseconds(server_.limits.writeDeadlineMs));
         http::async_write(stream_, *response_,
@@ -266,14 +343,65 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::tcp_stream stream_;
     net::steady_timer deadline_;
     HttpServer::Impl& server_;
+    const ConnectionSlots::Id id_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
     std::string peer_, method_ = "-", path_ = "-";
     unsigned version_ = 11;
     unsigned readGeneration_ = 0;
-    bool awaitingHead_ = false, timedOut_ = false, keepAlive_ = false;
+    bool idle_ = false, timedOut_ = false, keepAlive_ = false, displaced_ = false;
     Clock::time_point started_{};
+};
+
+// A connection for which no slot could be found: it is told 503 at once, and what it sent is read
+// and dropped until it closes or the linger ends. Closing with its request unread would reset the
+// connection and lose the answer, which the client would take for a network fault.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+  public:
+    Refusal(tcp::socket socket, HttpServer::Impl& server)
+        : socket_(std::move(socket)), linger_(socket_.get_executor()), server_(server) {
+        ++server_.lingeringRefusals;
+    }
+    ~Refusal() { --server_.lingeringRefusals; }
+
+    void start() {
+        static const std::string answer =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Content-Length: 20\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+            "Service Unavailable\n";
+        linger_.expires_after(kRefusalLinger);
+        linger_.async_wait([self = shared_from_this()](beast::error_code) {
+            beast::error_code ignored;
+            self->socket_.close(ignored);
+        });
+        net::async_write(socket_, net::buffer(answer),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return self->end();
+                             beast::error_code ignored;
+                             self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+                             self->drain();
+                         });
+    }
+
+  private:
+    void drain() {
+        socket_.async_read_some(net::buffer(sink_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->end();
+                                    self->drain();
+                                });
+    }
+    void end() {
+        beast::error_code ignored;
+        socket_.close(ignored);
+        linger_.cancel();
+    }
+
+    tcp::socket socket_;
+    net::steady_timer linger_;
+    HttpServer::Impl& server_;
+    std::array<char, 4096> sink_{};
 };
 
 void HttpServer::Impl::accept() {
@@ -292,28 +420,79 @@ void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
         });
         return;
     }
-    bool room;
-    {
-        std::lock_guard lock(mutex);
-        room = sessions.size() < limits.maxConnections;
+    if (stopping) return;
+    take(std::move(socket));
+    // A host that opens sockets as fast as it can fills the listen queue faster than one accept
+    // per turn of the event loop empties it, and a full queue drops everyone's new connections,
+    // so what is queued already is taken now.
+    for (int i = 0; i < kAcceptsAtOnce && !slots.full(); ++i) {
+        beast::error_code again;
+        tcp::socket next = acceptor.accept(net::make_strand(ioc), again);
+        if (again) break;
+        take(std::move(next));
     }
-    if (room && !stopping) {
-        auto session = std::make_shared<Session>(std::move(socket), *this);
-        add(session);
-        session->start();
+    acceptNextOrWait();
+}
+
+void HttpServer::Impl::take(tcp::socket socket) {
+    beast::error_code ignored;
+    const auto remote = socket.remote_endpoint(ignored);
+    const std::string peer = ignored ? std::string() : remote.address().to_string();
+    const ConnectionSlots::Id id = ++lastId;
+    const auto admission = slots.admit(id, addressGroup(peer));
+    if (!admission.admitted) return refuse(std::move(socket), peer);
+    if (admission.displaced) displace(*admission.displaced);
+    auto session = std::make_shared<Session>(std::move(socket), *this, id, peer);
+    add(id, session);
+    session->start();
+}
+
+// While every slot is busy with a request, new connections wait in the listen queue, as the
+// system's backlog allows, rather than being accepted only to be turned away.
+void HttpServer::Impl::acceptNextOrWait() {
+    if (slots.full()) {
+        acceptWaits = true;
+        // A slot freed between the look and the flag: go on, unless its owner already did.
+        if (slots.full() || !acceptWaits.exchange(false)) return;
     }
     accept();
 }
 
-void HttpServer::Impl::add(const std::shared_ptr<Session>& s) {
-    std::lock_guard lock(mutex);
-    sessions[s.get()] = s;
+void HttpServer::Impl::resumeAccepting() {
+    if (acceptWaits.load(std::memory_order_relaxed) && acceptWaits.exchange(false) && !stopping)
+        net::post(acceptor.get_executor(), [this] {
+            if (acceptor.is_open()) accept();
+        });
 }
 
-void HttpServer::Impl::remove(Session* s) {
+void HttpServer::Impl::refuse(tcp::socket socket, const std::string& peer) {
+    if (log)
+        log(utcNow() + " " + (peer.empty() ? "-" : peer) +
+            " - - 503 0.0ms (no connection slot free for this address)");
+    if (lingeringRefusals >= kMostLingeringRefusals) return;  // the socket closes as it goes
+    std::make_shared<Refusal>(std::move(socket), *this)->start();
+}
+
+void HttpServer::Impl::add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s) {
     std::lock_guard lock(mutex);
-    sessions.erase(s);
+    sessions[id] = s;
+}
+
+void HttpServer::Impl::remove(ConnectionSlots::Id id) {
+    slots.release(id);
+    resumeAccepting();
+    std::lock_guard lock(mutex);
+    sessions.erase(id);
     if (sessions.empty()) ended.notify_all();
+}
+
+void HttpServer::Impl::displace(ConnectionSlots::Id id) {
+    std::shared_ptr<Session> victim;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = sessions.find(id); it != sessions.end()) victim = it->second.lock();
+    }
+    if (victim) victim->displace();
 }
 
 void HttpServer::Impl::shutdown() {
@@ -381,8 +560,12 @@ const char* statusText(int status) {
     }
 }
 
-HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log))) {}
+HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log, Quick quick)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log), std::move(quick))) {}
+
+const ServerLimits& HttpServer::limits() const {
+    return impl_->limits;
+}
 
 HttpServer::~HttpServer() {
     stop();
@@ -402,6 +585,8 @@ bool HttpServer::start(const std::string& listen, std::string& error) {
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    // Accepts beyond the first of a turn find an empty queue at once rather than wait for it.
+    if (!ec) acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on " + listen + ": " + ec.message();
         beast::error_code ignored;

@@ -3,7 +3,8 @@
 // waiting for its bytes without a thread of its own, so an idle or slow client costs the others
 // nothing but a timer. Keep-alive; each request bounded (the head to 8 KiB, the body to a set
 // limit, reading and writing each to a deadline). Handlers run on a pool of worker threads, away
-// from the connections, so a handler that waits (a token check) holds up no one's bytes.
+// from the connections, so a handler that waits (a token check) holds up no one's bytes; those
+// that never wait are answered at once on the connection's own I/O thread.
 //
 // One line per request goes to the log: address, method, path (never the query), status, time.
 
@@ -37,9 +38,19 @@ struct ServerLimits {
     // when it passes, a request begun but not finished gets 408.
     int readDeadlineMs = 5000;
     int writeDeadlineMs = 5000;
-    std::size_t maxConnections = 10'000;  // one more is closed at once
-    int ioThreads = 2;
-    int workerThreads = 64;
+    // Open connections at most (0: as many as the descriptor limit allows), and how many of them
+    // one address group (an IPv4 address, an IPv6 /64) may hold (0: a sixteenth of them). Past
+    // either, a new connection takes the slot of the longest idle one, is refused with 503 when
+    // every slot is busy with a request, or, when the whole server is busy, waits to be accepted.
+    std::size_t maxConnections = 0;
+    std::size_t maxConnectionsPerAddress = 0;
+    // An address held to no share of its own (the proxy in front, which carries every client's
+    // connections); empty: none.
+    std::string unsharedAddress;
+    // Threads that read and write the connections and answer the quick requests (0: one per two
+    // cores), and threads that run the others (0: one per core).
+    int ioThreads = 0;
+    int workerThreads = 0;
     // How long stop() lets the requests in flight finish.
     int drainMs = 10'000;
 };
@@ -48,9 +59,13 @@ class HttpServer {
   public:
     using Handler = std::function<HttpResponseOut(const HttpRequestIn&)>;
     using Log = std::function<void(const std::string& line)>;
+    // Whether a request's handler never waits for anything outside the process (another server,
+    // a disk sync): such a request is answered on the connection's I/O thread, the others on a
+    // worker.
+    using Quick = std::function<bool(const HttpRequestIn&)>;
 
-    // No log: nothing is written.
-    HttpServer(Handler handler, ServerLimits limits = {}, Log log = {});
+    // No log: nothing is written. No `quick`: every request goes to a worker.
+    HttpServer(Handler handler, ServerLimits limits = {}, Log log = {}, Quick quick = {});
     ~HttpServer();  // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -59,6 +74,8 @@ class HttpServer {
     // False with the reason in `error` when it cannot.
     bool start(const std::string& listen, std::string& error);
     std::uint16_t port() const { return port_; }
+    // The connection limits in force, with the defaults worked out.
+    const ServerLimits& limits() const;
     // Stops taking connections, closes the idle ones, lets the requests in flight be answered
     // (each with "Connection: close") for up to drainMs, then ends the rest. Idempotent.
     void stop();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "server/descriptor_limit.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_service.h"
@@ -124,12 +125,17 @@ int main(int argc, char** argv) {
     app.add_option("--db-connections", dbConnections, "PostgreSQL connections kept open")
         ->capture_default_str()
         ->check(wholeNumberFrom(1));
-    app.add_option("--workers", server.workerThreads, "threads that run requests")
+    app.add_option("--workers", server.workerThreads, "threads that run requests (0: one per core)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(1));
-    app.add_option("--max-connections", server.maxConnections, "open connections at most")
+        ->check(wholeNumberFrom(0));
+    app.add_option("--max-connections", server.maxConnections,
+                   "open connections at most (0: as many as the descriptor limit allows)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(1));
+        ->check(wholeNumberFrom(0));
+    app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
+                   "open connections per IPv4 address or IPv6 /64 (0: a sixteenth of the most)")
+        ->capture_default_str()
+        ->check(wholeNumberFrom(0));
     app.add_option("--drain-ms", server.drainMs,
                    "on SIGTERM, how long requests in flight may take to finish")
         ->capture_default_str()
@@ -147,6 +153,9 @@ int main(int argc, char** argv) {
         return refuse(e.what());
     }
     service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
+    // Behind a proxy every player's connection comes from the proxy's address: it holds no share
+    // of its own, only the server's total.
+    server.unsharedAddress = service.trustedProxy;
     // The game's largest friends' list fits; uploads are far smaller.
     server.maxBodyBytes = scores::largestFriendsRequestBytes();
 
@@ -157,6 +166,13 @@ int main(int argc, char** argv) {
     const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // Each connection is a descriptor: the hard limit, not the soft one distributions start with,
+    // says how many the server can hold.
+    const std::size_t descriptors = scores::raiseDescriptorLimit();
+    server.maxConnections =
+        server.maxConnections == 0
+            ? scores::connectionCapFor(descriptors)
+            : std::min(server.maxConnections, scores::connectionCapFor(descriptors));
 
     std::mutex logMutex;
     auto log = [&](const std::string& line) {
@@ -169,7 +185,8 @@ int main(int argc, char** argv) {
         scores::ScoreService scoreService(*store, verifier, pictureBase, service);
         scores::HttpServer http(
             [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, server,
-            quiet ? scores::HttpServer::Log{} : log);
+            quiet ? scores::HttpServer::Log{} : log,
+            [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
         std::string error;
         if (!http.start(listen, error)) {
             std::cerr << "kalvorin-score-server: " << error << "\n";
@@ -179,7 +196,10 @@ int main(int argc, char** argv) {
         log("kalvorin-score-server: listening on " + listen.substr(0, listen.rfind(':')) + ":" +
             std::to_string(http.port()) + ", scores in " +
             (scores::isPostgresAddress(db) ? "PostgreSQL" : db) + ", totals up to " +
-            std::to_string(service.maxPoints));
+            std::to_string(service.maxPoints) + "; " +
+            std::to_string(http.limits().maxConnections) + " connections at most, " +
+            std::to_string(http.limits().maxConnectionsPerAddress) + " per address, " +
+            std::to_string(http.limits().workerThreads) + " workers");
         int received = 0;
         sigwait(&signals, &received);
         log("kalvorin-score-server: stopping; finishing the requests in flight");

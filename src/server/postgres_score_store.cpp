@@ -1,10 +1,11 @@
 #include "server/postgres_score_store.h"
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <regex>
-#include <set>
 
 #include "server/text_forms.h"
 
@@ -73,7 +74,11 @@ struct PostgresScoreStore::Link {
 };
 
 PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
-    : url_(std::move(url)), max_(std::max(connections, 1)) {
+    : url_(std::move(url)),
+      max_(std::max(connections, 1)),
+      uploads_([this](const std::vector<Player>& players) { commit(players); },
+               // Up to three transactions at once: one syncs while the next fills.
+               std::clamp(max_ / 2, 1, 3)) {
     try {
         Connection first = connect();
         migrate(first->c);
@@ -88,15 +93,23 @@ PostgresScoreStore::~PostgresScoreStore() = default;
 PostgresScoreStore::Connection PostgresScoreStore::connect() {
     auto link = std::make_unique<Link>(url_);
     pqxx::connection* c = &link->c;
+    // A transaction's uploads travel as one JSON array of {id, name, points}, each id once, and
+    // are written by one statement: it commits by itself, in one round trip.
     c->prepare("upsert",
-               "INSERT INTO players (fb_id, username, points) VALUES ($1, $2, $3)"
+               "INSERT INTO players (fb_id, username, points)"
+               " SELECT id, name, points"
+               " FROM jsonb_to_recordset($1::jsonb) AS up(id TEXT, name TEXT, points BIGINT)"
+               " ORDER BY id"
                " ON CONFLICT (fb_id) DO UPDATE SET username = excluded.username,"
                " points = GREATEST(players.points, excluded.points)");
     c->prepare("find", "SELECT fb_id, username, points FROM players WHERE fb_id = $1");
     // The ids travel as one JSON array: any number of them in one parameter.
+    // Each id is looked up by the key, whatever the planner would guess of the list's length.
     c->prepare("friends",
-               "SELECT fb_id, username, points FROM players"
-               " WHERE fb_id IN (SELECT jsonb_array_elements_text($1::jsonb))");
+               "SELECT p.fb_id, p.username, p.points"
+               " FROM (SELECT DISTINCT id FROM jsonb_array_elements_text($1::jsonb) AS a(id))"
+               " AS asked CROSS JOIN LATERAL"
+               " (SELECT * FROM players WHERE fb_id = asked.id) AS p");
     return link;
 }
 
@@ -152,32 +165,46 @@ auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
 }
 
 void PostgresScoreStore::upload(const Player& p) {
+    uploads_.write(p);
+}
+
+void PostgresScoreStore::commit(const std::vector<Player>& players) {
+    // One row per id, as the uploads one after another would leave it: the latest name and the
+    // highest total. The statement writes the rows in the order of the ids, so that two
+    // processes writing the same players take their rows' locks in one order and never wait for
+    // each other.
+    std::map<std::string, const Player*> latest;
+    std::map<std::string, std::int64_t> highest;
+    for (const Player& p : players) {
+        latest[p.id] = &p;
+        auto [it, first] = highest.emplace(p.id, p.points);
+        if (!first) it->second = std::max(it->second, p.points);
+    }
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& [id, p] : latest)
+        rows.push_back({{"id", id}, {"name", p->username}, {"points", highest[id]}});
+    const std::string text = rows.dump();
     withConnection("upload", [&](pqxx::connection& c) {
-        pqxx::work w(c);
-        w.exec_prepared("upsert", p.id, p.username, p.points);
-        w.commit();
+        pqxx::nontransaction w(c);
+        w.exec_prepared("upsert", text);
         return true;
     });
 }
 
 std::optional<Player> PostgresScoreStore::find(const std::string& id) {
     return withConnection("lookup", [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        pqxx::nontransaction w(c);
         const pqxx::result r = w.exec_prepared("find", id);
         return r.empty() ? std::nullopt : std::optional<Player>(playerOf(r[0]));
     });
 }
 
 std::vector<Player> PostgresScoreStore::friends(const std::vector<std::string>& ids) {
-    nlohmann::json list = nlohmann::json::array();
-    std::set<std::string> seen;
-    for (const std::string& id : ids)
-        // Text that is not plain UTF-8 is never stored: such an id is nobody's.
-        if (!id.empty() && isPlainUtf8(id) && seen.insert(id).second) list.push_back(id);
-    if (list.empty()) return {};
-    const std::string text = list.dump();
+    const std::string text = idsAsJson(ids);
+    if (text.empty()) return {};
     auto rows = withConnection("friends", [&](pqxx::connection& c) {
-        pqxx::read_transaction w(c);
+        // One statement sees one snapshot by itself: no BEGIN and COMMIT, two round trips fewer.
+        pqxx::nontransaction w(c);
         std::vector<Player> out;
         for (const pqxx::row& row : w.exec_prepared("friends", text)) out.push_back(playerOf(row));
         return out;

@@ -1,13 +1,15 @@
 #pragma once
 // The scores in a PostgreSQL database, so that several server processes (behind one proxy) share
 // them. A small pool of connections, each borrowed by one request at a time; a connection that
-// the database dropped is opened anew on the next request.
+// the database dropped is opened anew on the next request. Uploads are written in groups that
+// share one commit and its sync (see GroupCommit).
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "server/group_commit.h"
 #include "server/score_store.h"
 
 namespace scores {
@@ -23,6 +25,7 @@ class PostgresScoreStore : public ScoreStore {
     std::vector<Player> friends(const std::vector<std::string>& ids) override;
     std::optional<Player> find(const std::string& id) override;
     bool healthy() override;
+    bool readsWait() const override { return true; }
 
   private:
     struct Link;  // one open connection
@@ -33,6 +36,7 @@ class PostgresScoreStore : public ScoreStore {
     // Runs `work` on a borrowed connection, once more on a fresh one if the first was broken.
     template <class Work>
     auto withConnection(const char* what, Work&& work);
+    void commit(const std::vector<Player>& players);
 
     std::string url_;
     std::mutex mutex_;
@@ -40,6 +44,7 @@ class PostgresScoreStore : public ScoreStore {
     std::vector<Connection> idle_;
     int open_ = 0;
     int max_;
+    GroupCommit uploads_;  // writes through the pool above
 };
 
 // The address as it may be shown: without the password of its user part or its query.

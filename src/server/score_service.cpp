@@ -7,6 +7,7 @@
 #include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
 #include "runtime/http/percent_encoding.h"
+#include "server/address_group.h"
 
 namespace scores {
 
@@ -73,6 +74,10 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     return isUpload ? upload(*fields, clientAddress(request)) : friends(*fields);
 }
 
+bool ScoreService::quick(const HttpRequestIn& request) const {
+    return !endsWith(request.path, "/upload") && !store_.readsWait();
+}
+
 std::string ScoreService::clientAddress(const HttpRequestIn& request) const {
     if (!limits_.trustedProxy.empty() && request.peer == limits_.trustedProxy) {
         if (auto it = request.headers.find("x-forwarded-for"); it != request.headers.end()) {
@@ -116,7 +121,8 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
     if (digits != std::string::npos && points.size() - digits > 18) return bad(422, tooMany);
     p.points = std::stoll(points);
     if (p.points > limits_.maxPoints) return bad(422, tooMany);
-    if (!perAddress_.take(address, RateLimiter::Clock::now()))
+    // Counted per address group: every address of one IPv6 /64 shares the turns.
+    if (!perAddress_.take(addressGroup(address), RateLimiter::Clock::now()))
         return bad(429, "too many uploads from this address; try again later");
     // Asked outside any lock: checks run side by side, each within the verifier's time limits.
     switch (check(p.id, get(kToken))) {

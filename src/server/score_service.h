@@ -67,6 +67,9 @@ class ScoreService {
                  ServiceLimits limits = {});
 
     HttpResponseOut handle(const HttpRequestIn& request);
+    // Whether handling the request never waits outside the process: no token check, no sync, no
+    // database server (see HttpServer::Quick).
+    bool quick(const HttpRequestIn& request) const;
 
   private:
     using Fields = std::map<std::string, std::string>;

@@ -39,6 +39,9 @@ class ScoreStore {
     virtual std::optional<Player> find(const std::string& id) = 0;
     // Whether the database answers now.
     virtual bool healthy() = 0;
+    // Whether a read waits for anything outside the process (a database server): when not, reads
+    // are quick enough to run on a connection's I/O thread.
+    virtual bool readsWait() const = 0;
 };
 
 // "postgresql://..." or "postgres://..." (a libpq connection URI): PostgreSQL; anything else is
@@ -50,5 +53,10 @@ bool isPostgresAddress(const std::string& where);
 
 // The rows in the friends' order: highest points first, ties in the order of `asked`.
 void orderAsAsked(std::vector<Player>& rows, const std::vector<std::string>& asked);
+
+// The ids to look up, as a JSON array that one statement's parameter carries: each once, none
+// empty, none that is not plain UTF-8 (such text is never stored, so such an id is nobody's).
+// Empty when none is left.
+std::string idsAsJson(const std::vector<std::string>& ids);
 
 }  // namespace scores

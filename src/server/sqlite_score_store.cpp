@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <set>
+#include <mutex>
 
 namespace scores {
 
@@ -26,6 +26,17 @@ constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "ALTER TABLE players DROP COLUMN updated",
 };
 
+constexpr const char* kUpsert =
+    "INSERT INTO players (fb_id, username, points) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT(fb_id) DO UPDATE SET username = excluded.username,"
+    " points = max(players.points, excluded.points)";
+constexpr const char* kFind = "SELECT fb_id, username, points FROM players WHERE fb_id = ?1";
+// The ids travel as one JSON array, each once: any number of them in one statement, each looked
+// up by the key.
+constexpr const char* kFriends =
+    "SELECT fb_id, username, points"
+    " FROM json_each(?1) AS asked JOIN players ON players.fb_id = asked.value";
+
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
 }
@@ -33,6 +44,10 @@ void bindText(sqlite3_stmt* s, int i, const std::string& v) {
 std::string column(sqlite3_stmt* s, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return p ? std::string(p, size_t(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+Player playerOf(sqlite3_stmt* s) {
+    return Player{column(s, 0), column(s, 1), sqlite3_column_int64(s, 2)};
 }
 
 void exec(sqlite3* db, const std::string& sql, const std::string& what) {
@@ -75,6 +90,22 @@ int migrate(sqlite3* db) {
     }
 }
 
+// A statement that is reset, and its parameters cleared, however the step that used it ends.
+class Step {
+  public:
+    explicit Step(sqlite3_stmt* s) : s_(s) {}
+    ~Step() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+    sqlite3_stmt* operator*() const { return s_; }
+
+  private:
+    sqlite3_stmt* s_;
+};
+
 // Dropped columns leave their bytes in free pages and in the log: rewriting the file and emptying
 // the log makes the dropped values gone rather than merely unlisted.
 void scrubDroppedValues(sqlite3* db) {
@@ -84,107 +115,189 @@ void scrubDroppedValues(sqlite3* db) {
 
 }  // namespace
 
-SqliteScoreStore::SqliteScoreStore(const std::string& path) {
+// One open connection with its statements prepared.
+class SqliteScoreStore::Connection {
+  public:
+    Connection(const std::string& path, bool first) {
+        try {
+            if (sqlite3_open_v2(path.c_str(), &db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                throw std::runtime_error(db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_busy_timeout(db, 2000);
+            if (first) {
+                exec(db, "PRAGMA journal_mode = WAL", "journal");
+                if (migrate(db) < kShownFieldsOnly) scrubDroppedValues(db);
+            }
+            // An upload is answered once its commit is on disk: the WAL is synced at each one.
+            exec(db, "PRAGMA synchronous = FULL", "synchronous");
+            // Each write makes every other connection drop its page cache; mapped, the file's
+            // pages are read from the system's cache without a call per page.
+            exec(db, "PRAGMA mmap_size = 268435456", "mmap");
+            prepare(kUpsert, &upsert);
+            prepare(kFind, &find);
+            prepare(kFriends, &friends);
+            prepare("BEGIN IMMEDIATE", &begin);
+            prepare("COMMIT", &commit);
+            prepare("ROLLBACK", &rollback);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Steps a statement that returns no rows.
+    void run(sqlite3_stmt* s, const char* what) {
+        const Step step(s);
+        if (sqlite3_step(s) != SQLITE_DONE)
+            throw StoreUnavailable(std::string(what) + ": " + sqlite3_errmsg(db));
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt *upsert = nullptr, *find = nullptr, *friends = nullptr, *begin = nullptr,
+                 *commit = nullptr, *rollback = nullptr;
+
+  private:
+    void prepare(const char* sql, sqlite3_stmt** s) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("statements: ") + sqlite3_errmsg(db));
+    }
+    void close() {
+        for (sqlite3_stmt** s : {&upsert, &find, &friends, &begin, &commit, &rollback}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        sqlite3_close(db);
+        db = nullptr;
+    }
+};
+
+namespace {
+
+// SQLite counts the memory it takes under one lock for the whole process, which readers on many
+// threads then wait for at every allocation; the server never asks for that count. Only possible
+// before SQLite's first use, so it is done once, when the first store opens.
+void withoutMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
+SqliteScoreStore::SqliteScoreStore(const std::string& path)
+    : path_((withoutMemoryStatistics(), path)),
+      inMemory_(path.empty() || path == ":memory:"),
+      uploads_([this](const std::vector<Player>& players) { commit(players); }) {
     try {
-        if (sqlite3_open_v2(path.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "out of memory");
-        sqlite3_busy_timeout(db_, 2000);
-        exec(db_, "PRAGMA journal_mode = WAL", "journal");
-        if (migrate(db_) < kShownFieldsOnly) scrubDroppedValues(db_);
-        const auto prepare = [&](const char* sql, sqlite3_stmt** s) {
-            if (sqlite3_prepare_v2(db_, sql, -1, s, nullptr) != SQLITE_OK)
-                throw std::runtime_error(std::string("statements: ") + sqlite3_errmsg(db_));
-        };
-        prepare(
-            "INSERT INTO players (fb_id, username, points) VALUES (?1, ?2, ?3)"
-            " ON CONFLICT(fb_id) DO UPDATE SET username = excluded.username,"
-            " points = max(players.points, excluded.points)",
-            &upsert_);
-        prepare("SELECT fb_id, username, points FROM players WHERE fb_id = ?1", &select_);
-        prepare("BEGIN", &begin_);
-        prepare("COMMIT", &commit_);
+        writer_ = std::make_unique<Connection>(path, true);
     } catch (const std::exception& e) {
-        close();
         throw std::runtime_error("cannot open " + path + ": " + e.what());
     }
 }
 
-SqliteScoreStore::~SqliteScoreStore() {
-    close();
+SqliteScoreStore::~SqliteScoreStore() = default;
+
+template <class Read>
+auto SqliteScoreStore::reading(Read&& read) {
+    if (inMemory_) {
+        std::lock_guard lock(writerMutex_);
+        return read(*writer_);
+    }
+    std::unique_ptr<Connection> c;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!idleReaders_.empty()) {
+            c = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!c) {
+        try {
+            c = std::make_unique<Connection>(path_, false);
+        } catch (const std::exception& e) {
+            throw StoreUnavailable(std::string("cannot open a reader: ") + e.what());
+        }
+    }
+    // Given back however the read ends: a failed statement leaves the connection usable.
+    struct GiveBack {
+        SqliteScoreStore& store;
+        std::unique_ptr<Connection>& c;
+        ~GiveBack() {
+            std::lock_guard lock(store.readersMutex_);
+            store.idleReaders_.push_back(std::move(c));
+        }
+    } giveBack{*this, c};
+    return read(*c);
 }
 
-void SqliteScoreStore::close() {
-    for (sqlite3_stmt** s : {&upsert_, &select_, &begin_, &commit_}) {
-        sqlite3_finalize(*s);
-        *s = nullptr;
+void SqliteScoreStore::commit(const std::vector<Player>& players) {
+    std::lock_guard lock(writerMutex_);
+    Connection& c = *writer_;
+    c.run(c.begin, "upload");
+    try {
+        for (const Player& p : players) {
+            const Step step(c.upsert);
+            bindText(c.upsert, 1, p.id);
+            bindText(c.upsert, 2, p.username);
+            sqlite3_bind_int64(c.upsert, 3, p.points);
+            if (sqlite3_step(c.upsert) != SQLITE_DONE)
+                throw StoreUnavailable(std::string("upload: ") + sqlite3_errmsg(c.db));
+        }
+        c.run(c.commit, "upload");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(c.db)) {
+            const Step step(c.rollback);
+            sqlite3_step(c.rollback);
+        }
+        throw;
     }
-    sqlite3_close(db_);
-    db_ = nullptr;
 }
 
 void SqliteScoreStore::upload(const Player& p) {
-    std::lock_guard lock(mutex_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    bindText(upsert_, 1, p.id);
-    bindText(upsert_, 2, p.username);
-    sqlite3_bind_int64(upsert_, 3, p.points);
-    const int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    if (rc != SQLITE_DONE) throw StoreUnavailable(std::string("upload: ") + sqlite3_errmsg(db_));
-}
-
-std::optional<Player> SqliteScoreStore::findLocked(const std::string& id) {
-    sqlite3_reset(select_);
-    bindText(select_, 1, id);
-    std::optional<Player> out;
-    const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        out = Player{column(select_, 0), column(select_, 1), sqlite3_column_int64(select_, 2)};
-    }
-    sqlite3_reset(select_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw StoreUnavailable(std::string("lookup: ") + sqlite3_errmsg(db_));
-    return out;
+    uploads_.write(p);
 }
 
 std::optional<Player> SqliteScoreStore::find(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    return findLocked(id);
+    return reading([&](Connection& c) {
+        const Step step(c.find);
+        bindText(c.find, 1, id);
+        const int rc = sqlite3_step(c.find);
+        if (rc == SQLITE_ROW) return std::optional<Player>(playerOf(c.find));
+        if (rc != SQLITE_DONE)
+            throw StoreUnavailable(std::string("lookup: ") + sqlite3_errmsg(c.db));
+        return std::optional<Player>();
+    });
 }
 
 std::vector<Player> SqliteScoreStore::friends(const std::vector<std::string>& ids) {
-    std::vector<Player> out;
-    std::set<std::string> seen;
-    {
-        std::lock_guard lock(mutex_);
-        // One read transaction for all the lookups: one snapshot, one lock of the file.
-        const bool inTransaction = sqlite3_step(begin_) == SQLITE_DONE;
-        sqlite3_reset(begin_);
-        try {
-            for (const std::string& id : ids) {
-                if (id.empty() || !seen.insert(id).second) continue;
-                if (auto p = findLocked(id)) out.push_back(std::move(*p));
-            }
-        } catch (...) {
-            if (inTransaction) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        if (inTransaction) {
-            sqlite3_step(commit_);
-            sqlite3_reset(commit_);
-        }
-    }
-    orderAsAsked(out, ids);
-    return out;
+    const std::string text = idsAsJson(ids);
+    if (text.empty()) return {};
+    auto rows = reading([&](Connection& c) {
+        const Step step(c.friends);
+        bindText(c.friends, 1, text);
+        std::vector<Player> out;
+        int rc;
+        while ((rc = sqlite3_step(c.friends)) == SQLITE_ROW) out.push_back(playerOf(c.friends));
+        if (rc != SQLITE_DONE)
+            throw StoreUnavailable(std::string("friends: ") + sqlite3_errmsg(c.db));
+        return out;
+    });
+    orderAsAsked(rows, ids);
+    return rows;
 }
 
 bool SqliteScoreStore::healthy() {
-    std::lock_guard lock(mutex_);
-    return sqlite3_exec(db_, "SELECT 1 FROM players LIMIT 1", nullptr, nullptr, nullptr) ==
-           SQLITE_OK;
+    try {
+        return reading([](Connection& c) {
+            return sqlite3_exec(c.db, "SELECT 1 FROM players LIMIT 1", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK;
+        });
+    } catch (const StoreUnavailable&) {
+        return false;
+    }
 }
 
 }  // namespace scores

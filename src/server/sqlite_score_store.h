@@ -1,14 +1,16 @@
 #pragma once
-// The scores in one SQLite file: WAL, so that readers do not wait for a writer, and a busy
-// time-out, so that another process on the same file makes a request wait rather than fail. One
-// connection, used by one thread at a time.
+// The scores in one SQLite file, in WAL mode so that readers never wait for the writer: each
+// request that reads borrows a connection of its own, while uploads go to the one writing
+// connection in groups that share a sync (see GroupCommit). A busy time-out makes another process
+// on the same file delay a request rather than fail it. A database in memory (":memory:") exists
+// only on its one connection, so there reads take turns with the writer.
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "server/group_commit.h"
 #include "server/score_store.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace scores {
 
@@ -24,17 +26,23 @@ class SqliteScoreStore : public ScoreStore {
     std::vector<Player> friends(const std::vector<std::string>& ids) override;
     std::optional<Player> find(const std::string& id) override;
     bool healthy() override;
+    bool readsWait() const override { return false; }
+
+    class Connection;
 
   private:
-    void close();
-    std::optional<Player> findLocked(const std::string& id);
+    // Runs `read` on a connection that no other thread uses meanwhile.
+    template <class Read>
+    auto reading(Read&& read);
+    void commit(const std::vector<Player>& players);
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
+    std::string path_;
+    bool inMemory_;
+    std::mutex writerMutex_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Connection>> idleReaders_;
+    GroupCommit uploads_;  // writes through the members above
 };
 
 }  // namespace scores

@@ -1,6 +1,6 @@
 // The level's physics run is deterministic: the same drops on the same frames give the same world
-// to the bit. The hash pins it, so a change that reorders bodies, joints or steps shows here even
-// when every rule test still passes.
+// to the bit, through the whole game and through the level model alone. The hashes pin it, so a
+// change that reorders bodies, joints or steps shows here even when every rule test still passes.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "levels/LevelView.h"
+#include "levels/model_fixture.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -65,7 +66,7 @@ std::uint64_t hashAfterTheDrops() {
         ADD_FAILURE() << "the run must end with the level standing";
         return 0;
     }
-    EXPECT_EQ(v->model().dropCount, 6);
+    EXPECT_EQ(v->model().drops(), 6);
     return hashOf(*v->model().world());
 }
 
@@ -76,4 +77,38 @@ TEST(LevelDeterminism, TheSameDropsGiveTheSameWorldToTheBit) {
     EXPECT_EQ(hashAfterTheDrops(), first);
     // It changes only when the physics run changes: bodies, joints, their order or the steps.
     EXPECT_EQ(first, 0xe88320f18ec88202ull) << std::hex << first;
+}
+
+namespace {
+
+// Level 10 on the model alone, the frames between its six drops as its win script has them,
+// then 90 frames of settling: the slider, the turning bar, the tower watch with its freeze rule
+// and the camera drift take part, and nothing of a screen does.
+constexpr int kFramesBeforeEachDrop[] = {124, 86, 45, 33, 79, 79};
+constexpr int kSettlingFrames = 90;
+
+std::uint64_t hashOfTheModelAfterTheDrops() {
+    ModelFixture run(10);
+    int falls = 0;
+    run.model.towerFell.add(run.scope, rt::HandlerKey::token(&falls), [&falls] { ++falls; });
+    for (int frames : kFramesBeforeEachDrop) {
+        run.frames(frames);
+        run.model.removeJoint();
+    }
+    run.frames(kSettlingFrames);
+    EXPECT_EQ(run.model.drops(), 6);
+    EXPECT_EQ(falls, 0);
+    if (!run.model.world()) {
+        ADD_FAILURE() << "the run must end with the level standing";
+        return 0;
+    }
+    return hashOf(*run.model.world());
+}
+
+}  // namespace
+
+TEST(LevelDeterminism, TheModelAloneGivesTheSameWorldToTheBitForTheSameDrops) {
+    const std::uint64_t first = hashOfTheModelAfterTheDrops();
+    EXPECT_EQ(hashOfTheModelAfterTheDrops(), first);
+    EXPECT_EQ(first, 0xbb7bbecabc6958b5ull) << std::hex << first;
 }

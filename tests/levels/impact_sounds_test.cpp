@@ -43,7 +43,7 @@ TEST(Knocks, WithTheSoundOffNothingKnocksAndTheFlagStaysClear) {
 TEST(Knocks, APieceThatHitsTheBaseHardKnocksFromInsideTheStep) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* piece = v.model().newestPiece;
+    b2Body* piece = latestPieceOf(v.model());
     f.tapDrop();
     f.placeOnBase(piece, 50, 5);
     piece->SetLinearVelocity(b2Vec2(0, 40));

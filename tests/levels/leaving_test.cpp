@@ -22,21 +22,21 @@ void settle(LevelFixture& f) {
 void towerStanding(LevelFixture& f) {
     LevelView& v = f.view();
     f.dropOntoBase(50);
-    b2Body* second = v.model().newestPiece;
+    b2Body* second = latestPieceOf(v.model());
     f.tapDrop();
     f.placeOnBase(second, 50, 100);
     f.frames(1);
-    ASSERT_TRUE(v.model().successTimer.running());
+    ASSERT_TRUE(v.model().reading().countdownRunning);
 }
 
 // Level 2 with its first piece fallen below the loss line this frame.
 void fallen(LevelFixture& f) {
     LevelView& v = f.view();
-    b2Body* first = v.model().newestPiece;
+    b2Body* first = latestPieceOf(v.model());
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
-    ASSERT_TRUE(v.model().lostTimer.running());
+    ASSERT_TRUE(v.model().reading().lossDelayRunning);
 }
 
 }  // namespace
@@ -59,10 +59,10 @@ TEST(Leaving, ResultButtonsTearDownThenOpenTheNextLevelTheGridOrTheSameLevelAnew
         if (c.view == "LevelView") {
             LevelView& fresh = f.view();
             EXPECT_FALSE(fresh.tornDown());
-            EXPECT_EQ(fresh.model().stopwatchSeconds, 0);
+            EXPECT_EQ(fresh.model().reading().seconds, 0);
             EXPECT_EQ(fresh.definition().levelNumber, c.level);
-            EXPECT_EQ(fresh.model().dropCount, 0);
-            EXPECT_TRUE(fresh.model().slider != nullptr);
+            EXPECT_EQ(fresh.model().drops(), 0);
+            EXPECT_TRUE(sliderOf(fresh.model()) != nullptr);
         }
     }
 }
@@ -84,17 +84,17 @@ TEST(Leaving, BackKeyDuringTheCountdownStopsTheLevelAndNothingIsStored) {
     LevelView& v = f.view();
     f.soundsStarted();
     f.backKey();
-    EXPECT_FALSE(v.model().successTimer.running());
-    EXPECT_FALSE(v.model().stopwatch.running());
+    EXPECT_FALSE(v.model().reading().countdownRunning);
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
     EXPECT_FALSE(v.tornDown());
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{});
-    const double stopwatchSeconds = v.model().stopwatchSeconds;
-    const float x = v.model().baseBlock->GetPosition().x;
+    const double secondsBefore = v.model().reading().seconds;
+    const float x = baseBlockOf(v.model())->GetPosition().x;
     f.waitMs(5000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     EXPECT_TRUE(f.store.get(progress::kWinner).isNone());
-    EXPECT_EQ(v.model().stopwatchSeconds, stopwatchSeconds);
-    EXPECT_EQ(v.model().baseBlock->GetPosition().x, x);
+    EXPECT_EQ(v.model().reading().seconds, secondsBefore);
+    EXPECT_EQ(baseBlockOf(v.model())->GetPosition().x, x);
     // It no longer reacts to the background either.
     f.background();
     EXPECT_FALSE(v.tornDown());
@@ -118,15 +118,15 @@ TEST(Leaving, BackgroundDuringTheCountdownTearsDownAndStoresNothing) {
     EXPECT_TRUE(v.tornDown());
     EXPECT_EQ(v.worldUIContainer, nullptr);
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().baseBlock, nullptr);
-    EXPECT_EQ(v.model().newestPiece, nullptr);
+    EXPECT_EQ(baseBlockOf(v.model()), nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
     EXPECT_EQ(v.baseBlockPicture, nullptr);
     f.waitMs(3000);
     EXPECT_TRUE(f.store.get(progress::lvl(2)).isNone());
     // The controls left on the screen do nothing.
     EXPECT_TRUE(f.tap("drop"));
     EXPECT_TRUE(f.tap("calloutB"));
-    EXPECT_EQ(v.model().dropCount, 2);
+    EXPECT_EQ(v.model().drops(), 2);
     EXPECT_FALSE(v.myCallout->isOpen());
 }
 
@@ -181,7 +181,7 @@ TEST(SettingsCallout, ATapOnThePlayAreaClosesItAndTheLevelGoesOnWhileOpen) {
     LevelView& v = f.view();
     ASSERT_TRUE(f.tap("calloutB"));
     f.tapDrop();  // not modal: the drop still works and leaves the callout open
-    EXPECT_EQ(v.model().dropCount, 1);
+    EXPECT_EQ(v.model().drops(), 1);
     EXPECT_TRUE(v.myCallout->isOpen());
     bool took = false;
     f.platform.clock.dispatch([&] { took = f.platform.stage.tap({240, 300}); });

@@ -79,13 +79,13 @@ void LevelFixture::place(b2Body* body, double x, double y) {
 
 void LevelFixture::placeOnBase(b2Body* body, double halfHeight, double height) {
     kalvorin::LevelView& v = view();
-    const b2Vec2 base = v.model().baseBlock->GetPosition();
+    const b2Vec2 base = baseBlockOf(v.model())->GetPosition();
     const double baseTop = base.y * 30 - v.baseBlockPicture->height() / 2;
     place(body, base.x * 30, baseTop - halfHeight - height);
 }
 
 void LevelFixture::dropOntoBase(double halfHeight) {
-    b2Body* piece = view().model().newestPiece;
+    b2Body* piece = latestPieceOf(view().model());
     tapDrop();
     placeOnBase(piece, halfHeight);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levels/LevelView.h"
+#include "levels/model_bodies.h"
 #include "runtime/platform.h"
 #include "runtime/store/store.h"
 

@@ -44,10 +44,10 @@ std::map<const b2Body*, std::string> hangEveryPiece(ModelFixture& run, AtCount a
         if (k < drops) {
             const std::string piece = std::to_string(k + 1);
             if (isLPiece(hangingKind(run.def, k))) {
-                names[m.newestPiece] = piece + ".square";
-                names[m.newestBar] = piece + ".bar";
+                names[latestPieceOf(m)] = piece + ".square";
+                names[latestBarOf(m)] = piece + ".bar";
             } else {
-                names[m.newestPiece] = piece;
+                names[latestPieceOf(m)] = piece;
             }
         }
         atCount(k, names);
@@ -67,8 +67,8 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     ModelFixture run(38);  // starts with a HufRechts
     LevelModel& m = run.model;
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    b2Body* square = m.newestPiece;
-    b2Body* bar = m.newestBar;
+    b2Body* square = latestPieceOf(m);
+    b2Body* bar = latestBarOf(m);
     ASSERT_TRUE(square && bar);
     EXPECT_FLOAT_EQ(xPx(square), float(bx - 430));
     EXPECT_FLOAT_EQ(yPx(square), float(by - 480));
@@ -76,8 +76,8 @@ TEST(LPieces, SquareOnTheSliderBarWeldedBesideItAndTwoPlacesInTheBodyList) {
     EXPECT_FLOAT_EQ(yPx(bar), float(by - 460));
     EXPECT_EQ(m.world()->GetBodyList(), bar);
     EXPECT_EQ(m.world()->GetBodyList()->GetNext(), square);
-    EXPECT_EQ(m.slider->GetBodyB(), square);
-    EXPECT_EQ(m.numEnterPoints, 2);
+    EXPECT_EQ(sliderOf(m)->GetBodyB(), square);
+    EXPECT_EQ(m.reading().piecesMade, 2);
 
     m.removeJoint();
     // Only the weld is left, and the two parts fall as one.
@@ -96,8 +96,8 @@ TEST(LPieces, EachPartGetsItsOwnPictureInTheOrderOfItsBodies) {
         LevelFixture f(38);  // starts with a HufRechts
         LevelView& v = f.view();
         ASSERT_EQ(v.container->numChildren(), 2u);
-        EXPECT_EQ(v.container->children()[0].get(), v.pictureOf(v.model().newestPiece).get());
-        EXPECT_EQ(v.container->children()[1].get(), v.pictureOf(v.model().newestBar).get());
+        EXPECT_EQ(v.container->children()[0].get(), v.pictureOf(latestPieceOf(v.model())).get());
+        EXPECT_EQ(v.container->children()[1].get(), v.pictureOf(latestBarOf(v.model())).get());
     }
     struct Case {
         int level;
@@ -106,7 +106,7 @@ TEST(LPieces, EachPartGetsItsOwnPictureInTheOrderOfItsBodies) {
     for (const Case c : {Case{38, 23}, Case{39, 26}, Case{40, 46}}) {
         LevelFixture f(c.level);
         LevelView& v = f.view();
-        while (v.model().slider) f.tapDrop();
+        while (sliderOf(v.model())) f.tapDrop();
         EXPECT_EQ(int(v.container->numChildren()), c.pictures) << "level " << c.level;
     }
 }
@@ -119,19 +119,19 @@ TEST(LPieces, HufLinksSwapsTheTwoOffsetsAndShowsWhereTheFirstPieceDidAfterADrift
     m.scrollTo(120);  // the camera has drifted
     m.addNewHufLinks();
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(bx - 330));
-    EXPECT_FLOAT_EQ(xPx(m.newestBar), float(bx - 430));
-    EXPECT_FLOAT_EQ(yPx(m.newestPiece), float(by - 480 - 120));
-    EXPECT_FLOAT_EQ(yPx(m.newestBar), float(by - 460 - 120));
+    EXPECT_FLOAT_EQ(xPx(latestPieceOf(m)), float(bx - 330));
+    EXPECT_FLOAT_EQ(xPx(latestBarOf(m)), float(bx - 430));
+    EXPECT_FLOAT_EQ(yPx(latestPieceOf(m)), float(by - 480 - 120));
+    EXPECT_FLOAT_EQ(yPx(latestBarOf(m)), float(by - 460 - 120));
 }
 
 TEST(LPieces, AtOneAndAHalfBothPartsHangAtTheirScaledOffsets) {
     ModelFixture run(38, {ModelFixture::kHalfWidth, ModelFixture::kHeight, 1.5, 100});
     LevelModel& m = run.model;
     const double bx = m.baseBlockCentre().x, by = m.baseBlockCentre().y;
-    EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(bx - 430 * 1.5));
-    EXPECT_FLOAT_EQ(xPx(m.newestBar), float(bx - 330 * 1.5));
-    EXPECT_FLOAT_EQ(yPx(m.newestBar), float(by - 460 * 1.5));
+    EXPECT_FLOAT_EQ(xPx(latestPieceOf(m)), float(bx - 430 * 1.5));
+    EXPECT_FLOAT_EQ(xPx(latestBarOf(m)), float(bx - 330 * 1.5));
+    EXPECT_FLOAT_EQ(yPx(latestBarOf(m)), float(by - 460 * 1.5));
 }
 
 TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
@@ -140,9 +140,9 @@ TEST(LPieces, AtOneAndAHalfTheSquareIsCutLikeABoxAndTheBarFrom150x90) {
     ASSERT_DOUBLE_EQ(v.curScaleFactor, 1.5);
     // 150 x 148 (99 x 1.5 truncated) and 150 x 90, each then scaled by 1.5 again.
     const auto* square =
-        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().newestPiece).get());
+        dynamic_cast<const kalvorin::userData*>(v.pictureOf(latestPieceOf(v.model())).get());
     const auto* bar =
-        dynamic_cast<const kalvorin::userData*>(v.pictureOf(v.model().newestBar).get());
+        dynamic_cast<const kalvorin::userData*>(v.pictureOf(latestBarOf(v.model())).get());
     ASSERT_TRUE(square && bar);
     EXPECT_EQ(square->texture()->width(), 225);
     EXPECT_EQ(square->texture()->height(), 222);
@@ -154,14 +154,14 @@ TEST(LPieces, TheSquaresCentreDecidesTheTurnNotTheMiddleOfTheL) {
     ModelFixture run(38);  // tier 1: leftward 1, rightward 12
     LevelModel& m = run.model;
     run.frames(1);
-    ASSERT_FLOAT_EQ(m.slider->GetMotorSpeed(), 12);
+    ASSERT_FLOAT_EQ(sliderOf(m)->GetMotorSpeed(), 12);
     for (const auto& [squareX, speed] :
          {std::pair{240.0 + 40, 12.0f}, std::pair{240.0 + 51, -1.0f}}) {
         // The L's middle lies 50 px right of its square: past the band already in the first case.
-        placeAtRest(m.newestPiece, squareX, yPx(m.newestPiece));
-        placeAtRest(m.newestBar, squareX + 100, yPx(m.newestBar));
+        placeAtRest(latestPieceOf(m), squareX, yPx(latestPieceOf(m)));
+        placeAtRest(latestBarOf(m), squareX + 100, yPx(latestBarOf(m)));
         run.frames(1);
-        EXPECT_FLOAT_EQ(m.slider->GetMotorSpeed(), speed) << "square at " << squareX;
+        EXPECT_FLOAT_EQ(sliderOf(m)->GetMotorSpeed(), speed) << "square at " << squareX;
     }
 }
 
@@ -170,7 +170,7 @@ TEST(LPieces, TheSquaresCentreDecidesTheTurnNotTheMiddleOfTheL) {
 TEST(LPieces, TakeTwoPlacesSoSomeBodiesNeverReachTheFreezePlace) {
     struct Case {
         int level;
-        int bodies;  // numEnterPoints once every piece hangs or is down
+        int bodies;  // pieces made once every piece hangs or is down
         std::set<std::string> neverAtPlace3;
     };
     const Case cases[] = {
@@ -192,7 +192,7 @@ TEST(LPieces, TakeTwoPlacesSoSomeBodiesNeverReachTheFreezePlace) {
         for (const auto& [body, name] : names)
             if (!atPlace3.count(body)) never.insert(name);
         EXPECT_EQ(never, c.neverAtPlace3) << "level " << c.level;
-        EXPECT_EQ(m.numEnterPoints, c.bodies) << "level " << c.level;
+        EXPECT_EQ(m.reading().piecesMade, c.bodies) << "level " << c.level;
         EXPECT_EQ(int(names.size()), c.bodies) << "level " << c.level;
     }
 }
@@ -206,15 +206,15 @@ TEST(LPieces, Level39HangsOnlyItsSmallBoxesOnSlidersOf96Metres) {
             if (k >= drops) return;
             const PieceKind kind = hangingKind(run.def, k);
             const float limit = level == 39 && kind == PieceKind::BoxSmall ? 96 : 56;
-            ASSERT_NE(m.slider, nullptr);
-            EXPECT_EQ(m.slider->GetBodyB(), m.newestPiece);
-            EXPECT_FLOAT_EQ(m.slider->GetLowerLimit(), -limit) << level << ", count " << k;
-            EXPECT_FLOAT_EQ(m.slider->GetUpperLimit(), limit) << level << ", count " << k;
+            ASSERT_NE(sliderOf(m), nullptr);
+            EXPECT_EQ(sliderOf(m)->GetBodyB(), latestPieceOf(m));
+            EXPECT_FLOAT_EQ(sliderOf(m)->GetLowerLimit(), -limit) << level << ", count " << k;
+            EXPECT_FLOAT_EQ(sliderOf(m)->GetUpperLimit(), limit) << level << ", count " << k;
             // Level 40 puts its planks on 410 px left of the base block, 80 px further out.
             const double left = kind == PieceKind::BoxLongBreit ? (level == 40 ? 410 : 330)
                                 : kind == PieceKind::HufRechts  ? 430
                                                                 : 330;
-            EXPECT_FLOAT_EQ(xPx(m.newestPiece), float(m.baseBlockCentre().x - left))
+            EXPECT_FLOAT_EQ(xPx(latestPieceOf(m)), float(m.baseBlockCentre().x - left))
                 << level << ", count " << k;
         });
     }
@@ -225,9 +225,9 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     ModelFixture run(39);
     LevelModel& m = run.model;
     run.dropAndPark();  // the first L piece, out of the way
-    b2Body* smallBox = m.newestPiece;
+    b2Body* smallBox = latestPieceOf(m);
     m.removeJoint();
-    b2Body* circle = m.newestPiece;
+    b2Body* circle = latestPieceOf(m);
     placeAtRest(smallBox, 100, 450);
     smallBox->SetAwake(false);
     run.frames(1);
@@ -235,8 +235,8 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     // Count 3: a HufLinks hangs at places 1 and 2; the circle just dropped is place 3 and freezes
     // as soon as it sleeps. The small box went from place 2 straight to place 4.
     m.removeJoint();
-    b2Body* square = m.newestPiece;
-    b2Body* bar = m.newestBar;
+    b2Body* square = latestPieceOf(m);
+    b2Body* bar = latestBarOf(m);
     placeAtRest(circle, 380, 450);
     circle->SetAwake(false);
     smallBox->SetAwake(false);
@@ -261,29 +261,29 @@ TEST(LPieces, TheFreezeRuleTakesEachPartAloneAndAFrozenSquaresBarCanStillLoseThe
     run.frames(30);
     EXPECT_NEAR(xPx(bar), 140, 0.5);
     EXPECT_NEAR(yPx(bar), 470, 0.5);
-    ASSERT_FALSE(m.lostTimer.running());
+    ASSERT_FALSE(m.reading().lossDelayRunning);
 
     // Only the bar can still set off the loss.
     placeAtRest(bar, 140, 720);
     run.frames(1);
-    EXPECT_TRUE(m.lostTimer.running());
+    EXPECT_TRUE(m.reading().lossDelayRunning);
 }
 
 TEST(Rotor, BuiltBeforeTheBaseBlockAndTurnedCounterClockwiseByItsMotor) {
     ModelFixture run(10);
     LevelModel& m = run.model;
-    ASSERT_NE(m.rotor, nullptr);
-    EXPECT_FLOAT_EQ(xPx(m.rotor), 240 + 180);
-    EXPECT_FLOAT_EQ(yPx(m.rotor), 400);
+    ASSERT_NE(rotorOf(m), nullptr);
+    EXPECT_FLOAT_EQ(xPx(rotorOf(m)), 240 + 180);
+    EXPECT_FLOAT_EQ(yPx(rotorOf(m)), 400);
     // Newest first: piece, base block, rotor, ground strip, world ground body.
-    EXPECT_EQ(m.baseBlock->GetNext(), m.rotor);
-    EXPECT_EQ(m.rotor->GetNext(), m.groundStrip);
+    EXPECT_EQ(baseBlockOf(m)->GetNext(), rotorOf(m));
+    EXPECT_EQ(rotorOf(m)->GetNext(), groundStripOf(m));
     run.frames(30);
-    const double angleBefore = m.rotor->GetAngle();
+    const double angleBefore = rotorOf(m)->GetAngle();
     run.frames(1);
-    EXPECT_LT(m.rotor->GetAngle(), angleBefore);
-    EXPECT_NEAR(m.rotor->GetAngularVelocity(), -1.5, 0.01);
-    EXPECT_NEAR(xPx(m.rotor), 420, 0.01);
+    EXPECT_LT(rotorOf(m)->GetAngle(), angleBefore);
+    EXPECT_NEAR(rotorOf(m)->GetAngularVelocity(), -1.5, 0.01);
+    EXPECT_NEAR(xPx(rotorOf(m)), 420, 0.01);
 }
 
 // The rotor's picture sits below every piece picture and shows the rotor as it was before the
@@ -305,7 +305,7 @@ TEST(Rotor, ItsPictureLiesBelowThePiecesAndShowsTheFrameBefore) {
     LevelFixture f(10);
     LevelView& v = f.view();
     f.frames(30);
-    const double angleBefore = v.model().rotor->GetAngle();
+    const double angleBefore = rotorOf(v.model())->GetAngle();
     f.frames(1);
     EXPECT_NEAR(v.rotorPicture->rotation, angleBefore * 180 / M_PI, 1e-6);
 }

@@ -28,7 +28,7 @@ b2Vec2 halfExtentsPx(const b2Body* body) {
 
 // Puts the hanging piece at x px, at its own height.
 void moveHangingTo(LevelModel& m, double x) {
-    placeAtRest(m.newestPiece, x, m.newestPiece->GetPosition().y * 30);
+    placeAtRest(latestPieceOf(m), x, latestPieceOf(m)->GetPosition().y * 30);
 }
 }  // namespace
 
@@ -37,24 +37,24 @@ TEST(LevelSetUp, BuildsGroundBaseBlockAndFirstPieceInWorldOrder) {
     const LevelModel& m = run.model;
     // The base block's centre is at 635.5 px; its body at the truncated 635 px, half-height 49.
     EXPECT_DOUBLE_EQ(m.baseBlockCentre().y, 635.5);
-    EXPECT_FLOAT_EQ(m.baseBlock->GetPosition().y * 30, 635);
-    EXPECT_NEAR(halfExtentsPx(m.baseBlock).y, 49, 1e-3);
-    EXPECT_EQ(m.baseBlock->GetType(), b2_staticBody);
+    EXPECT_FLOAT_EQ(baseBlockOf(m)->GetPosition().y * 30, 635);
+    EXPECT_NEAR(halfExtentsPx(baseBlockOf(m)).y, 49, 1e-3);
+    EXPECT_EQ(baseBlockOf(m)->GetType(), b2_staticBody);
 
     // Newest first: the hanging piece, the base block, the ground strip, the world's ground body.
     std::vector<b2Body*> bodies;
     for (b2Body* b = m.world()->GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
     ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0], m.newestPiece);
-    EXPECT_EQ(bodies[1], m.baseBlock);
-    EXPECT_EQ(bodies[2], m.groundStrip);
+    EXPECT_EQ(bodies[0], latestPieceOf(m));
+    EXPECT_EQ(bodies[1], baseBlockOf(m));
+    EXPECT_EQ(bodies[2], groundStripOf(m));
     EXPECT_EQ(bodies[3], m.groundBody());
-    EXPECT_FLOAT_EQ(m.groundStrip->GetPosition().x * 30, 30);
-    EXPECT_FLOAT_EQ(m.groundStrip->GetPosition().y * 30, 800);
+    EXPECT_FLOAT_EQ(groundStripOf(m)->GetPosition().x * 30, 30);
+    EXPECT_FLOAT_EQ(groundStripOf(m)->GetPosition().y * 30, 800);
 
     // The first piece hangs 330 px left of and 480 px above the base block's centre.
-    EXPECT_FLOAT_EQ(m.newestPiece->GetPosition().x * 30, 240 - 330);
-    EXPECT_FLOAT_EQ(m.newestPiece->GetPosition().y * 30, 635.5 - 480);
+    EXPECT_FLOAT_EQ(latestPieceOf(m)->GetPosition().x * 30, 240 - 330);
+    EXPECT_FLOAT_EQ(latestPieceOf(m)->GetPosition().y * 30, 635.5 - 480);
 }
 
 TEST(LevelSetUp, TheScreenLaysOutBaseBlockAndLampInDrawingOrderAndStartsTheLevel) {
@@ -76,17 +76,17 @@ TEST(LevelSetUp, TheScreenLaysOutBaseBlockAndLampInDrawingOrderAndStartsTheLevel
     EXPECT_EQ(v.lamp->picture(), "levelFail");
     EXPECT_DOUBLE_EQ(v.lamp->x, 240 - 25);
     EXPECT_DOUBLE_EQ(v.lamp->y, 635.5 - 6);
-    EXPECT_TRUE(v.model().stopwatch.running());
+    EXPECT_TRUE(v.model().reading().stopwatchRunning);
     EXPECT_EQ(f.soundsStarted(), std::vector<std::string>{"musicLevel"});
 }
 
 TEST(LevelSetUp, SliderJointHoldsThePieceAndTheFirstFrameSweepsRight) {
     ModelFixture run(2);
     LevelModel& m = run.model;
-    b2PrismaticJoint* joint = m.slider;
+    b2PrismaticJoint* joint = sliderOf(m);
     ASSERT_NE(joint, nullptr);
     EXPECT_EQ(joint->GetBodyA(), m.groundBody());
-    EXPECT_EQ(joint->GetBodyB(), m.newestPiece);
+    EXPECT_EQ(joint->GetBodyB(), latestPieceOf(m));
     EXPECT_TRUE(joint->IsLimitEnabled());
     EXPECT_FLOAT_EQ(joint->GetLowerLimit(), -56);
     EXPECT_FLOAT_EQ(joint->GetUpperLimit(), 56);
@@ -95,18 +95,18 @@ TEST(LevelSetUp, SliderJointHoldsThePieceAndTheFirstFrameSweepsRight) {
     EXPECT_NEAR(joint->GetJointTranslation(), 0, 1e-5);
     run.frames(1);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 6);
-    EXPECT_GT(m.newestPiece->GetLinearVelocity().x, 0);
+    EXPECT_GT(latestPieceOf(m)->GetLinearVelocity().x, 0);
     // The piece stays at its spawn height and level.
     run.frames(30);
-    EXPECT_NEAR(m.newestPiece->GetPosition().y * 30, 155.5, 0.05);
-    EXPECT_NEAR(m.newestPiece->GetAngle(), 0, 1e-4);
+    EXPECT_NEAR(latestPieceOf(m)->GetPosition().y * 30, 155.5, 0.05);
+    EXPECT_NEAR(latestPieceOf(m)->GetAngle(), 0, 1e-4);
 }
 
 TEST(LevelSetUp, AtFourThirdsPiecesAreScaledAndHangOnTheLayoutsMotorForce) {
     ModelFixture run(2, {ModelFixture::kHalfWidth, ModelFixture::kHeight, 320.0 / 240, 200});
-    EXPECT_FLOAT_EQ(run.model.slider->GetMaxMotorForce(), 200);
+    EXPECT_FLOAT_EQ(sliderOf(run.model)->GetMaxMotorForce(), 200);
     // The box body spans +-66.67 px.
-    EXPECT_NEAR(halfExtentsPx(run.model.newestPiece).x, 66.667, 1e-3);
+    EXPECT_NEAR(halfExtentsPx(latestPieceOf(run.model)).x, 66.667, 1e-3);
 }
 
 TEST(LevelSetUp, HighDensityScreensScaleByFourThirdsWithTheStrongerMotor) {
@@ -126,7 +126,7 @@ TEST(LevelSetUp, SweepTurnsAtTheBandEdgesWithTheTierSpeedsOfEachDirection) {
     // 500 px wide: the band's right edge is 300 px, exactly 10 m.
     ModelFixture run(2, {250, ModelFixture::kHeight, 1, 100});
     LevelModel& m = run.model;
-    b2PrismaticJoint* joint = m.slider;
+    b2PrismaticJoint* joint = sliderOf(m);
     run.frames(1);
     joint->SetMotorSpeed(1.25f);
     moveHangingTo(m, 300);
@@ -147,12 +147,12 @@ TEST(LevelSetUp, LeftwardAndRightwardSpeedsComeFromTheTierOfTheDropCount) {
     const kalvorin::SweepTier tier = row->sweepSpeeds[1];
     ModelFixture run(row->levelNumber);
     LevelModel& m = run.model;
-    m.dropCount = tier.firstCount;  // as if that many drops had been made
+    m.countDropsMade(tier.firstCount);  // as if that many drops had been made
     run.frames(1);
-    EXPECT_FLOAT_EQ(m.slider->GetMotorSpeed(), float(tier.rightward));
+    EXPECT_FLOAT_EQ(sliderOf(m)->GetMotorSpeed(), float(tier.rightward));
     moveHangingTo(m, m.layout().screenHalfWidth + 60);
     run.frames(1);
-    EXPECT_FLOAT_EQ(m.slider->GetMotorSpeed(), float(-tier.leftward));
+    EXPECT_FLOAT_EQ(sliderOf(m)->GetMotorSpeed(), float(-tier.leftward));
 }
 
 TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
@@ -169,10 +169,10 @@ TEST(LevelSetUp, ButtonsStayPinnedToTheTopOfTheScreenWhileTheViewDrifts) {
 TEST(LevelSetUp, NewPiecesShowAtTheSamePlaceOnScreenHoweverFarTheCameraDrifted) {
     ModelFixture run(3);
     LevelModel& m = run.model;
-    const double firstY = m.newestPiece->GetPosition().y * 30;
+    const double firstY = latestPieceOf(m)->GetPosition().y * 30;
     m.scrollTo(37.5);
     run.dropOntoBase(50);
-    EXPECT_NEAR(m.newestPiece->GetPosition().y * 30, firstY - 37.5, 1e-3);
+    EXPECT_NEAR(latestPieceOf(m)->GetPosition().y * 30, firstY - 37.5, 1e-3);
 }
 
 TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
@@ -187,11 +187,11 @@ TEST(BodyFactories, StaticBoxTakesWholePixelsAndPiecesTheirMaterial) {
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetDensity(), 11);
     EXPECT_FLOAT_EQ(box->GetFixtureList()->GetFriction(), 0.3f);
 
-    const b2Fixture* piece = m.newestPiece->GetFixtureList();
+    const b2Fixture* piece = latestPieceOf(m)->GetFixtureList();
     EXPECT_FLOAT_EQ(piece->GetDensity(), 20);
     EXPECT_FLOAT_EQ(piece->GetFriction(), 1);
     EXPECT_FLOAT_EQ(piece->GetRestitution(), 0);
-    EXPECT_EQ(m.newestPiece->GetType(), b2_dynamicBody);
+    EXPECT_EQ(latestPieceOf(m)->GetType(), b2_dynamicBody);
 }
 
 TEST(BodyFactories, PicturesFollowTheirBodiesAfterBothSteps) {
@@ -199,9 +199,9 @@ TEST(BodyFactories, PicturesFollowTheirBodiesAfterBothSteps) {
     LevelView& v = f.view();
     f.frames(3);
     const rt::DisplayObject& picture = *v.container->children().front();
-    EXPECT_NEAR(picture.x, v.model().newestPiece->GetPosition().x * 30, 1e-4);
-    EXPECT_NEAR(picture.y, v.model().newestPiece->GetPosition().y * 30, 1e-4);
-    EXPECT_NEAR(picture.rotation, v.model().newestPiece->GetAngle() * 180 / M_PI, 1e-4);
+    EXPECT_NEAR(picture.x, latestPieceOf(v.model())->GetPosition().x * 30, 1e-4);
+    EXPECT_NEAR(picture.y, latestPieceOf(v.model())->GetPosition().y * 30, 1e-4);
+    EXPECT_NEAR(picture.rotation, latestPieceOf(v.model())->GetAngle() * 180 / M_PI, 1e-4);
 }
 
 TEST(BodyFactories, ADropBoundByTenPiecesStillDropsOnce) {
@@ -210,7 +210,7 @@ TEST(BodyFactories, ADropBoundByTenPiecesStillDropsOnce) {
     f.tapDrop();
     f.tapDrop();
     f.tapDrop();
-    EXPECT_EQ(v.model().dropCount, 3);
+    EXPECT_EQ(v.model().drops(), 3);
     EXPECT_EQ(v.drop->click.size(), 1u);
     EXPECT_EQ(v.container->numChildren(), 4u);
 }

@@ -9,6 +9,7 @@
 
 #include "levels/defs/level_table.h"
 #include "levels/level_model.h"
+#include "levels/model_bodies.h"
 #include "runtime/clock.h"
 
 // Puts a body at rest at (x, y) px, level and still.
@@ -45,7 +46,7 @@ struct ModelFixture {
     explicit ModelFixture(int level, kalvorin::LevelLayout layout = {kHalfWidth, kHeight, 1, 100})
         : def(kalvorin::LevelTable::instance().row(level)) {
         model.setLevel(def, layout);
-        model.build(kBaseWidth * layout.scale, kBaseHeight * layout.scale);
+        model.build();
         model.hangFirstPiece();
         model.won.add(scope, rt::HandlerKey::token(this),
                       [this](const progress::Win& w) { wins.push_back(w); });
@@ -58,10 +59,10 @@ struct ModelFixture {
 
     // Drops the hanging piece and puts it at rest on the base block's top.
     void dropOntoBase(double halfHeight) {
-        b2Body* piece = model.newestPiece;
+        b2Body* piece = latestPieceOf(model);
         model.removeJoint();
-        const double top = model.baseBlock->GetPosition().y * 30 - kBaseHeight / 2;
-        placeAtRest(piece, model.baseBlock->GetPosition().x * 30, top - halfHeight);
+        const double top = baseBlockOf(model)->GetPosition().y * 30 - kBaseHeight / 2;
+        placeAtRest(piece, baseBlockOf(model)->GetPosition().x * 30, top - halfHeight);
     }
     // Drops the hanging piece and takes it out of play (see parkAfterDrop).
     void dropAndPark() {
@@ -69,7 +70,9 @@ struct ModelFixture {
     }
 
     rt::Clock clock;
-    kalvorin::LevelModel model{clock};
+    // The random part of a win's points that the model draws.
+    double randomPart = 0.5;
+    kalvorin::LevelModel model{clock, [this] { return randomPart; }};
     const kalvorin::LevelDefinition& def;
     rt::Scope scope;
     std::vector<progress::Win> wins;

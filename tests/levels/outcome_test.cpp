@@ -25,7 +25,7 @@ struct WonLevel1 {
         f.dropOntoBase(50);
         f.frames(1);
         // Two stopwatch ticks fall inside the countdown.
-        f.view().model().stopwatchSeconds = secondsAtWin - 2;
+        f.view().model().setStopwatch(secondsAtWin - 2);
     }
     LevelView& win() {
         f.waitMs(2000);
@@ -88,18 +88,18 @@ TEST(Win, FirstWinIsARecordWithItsWritesPanelLabelStarsAndButtons) {
     }
     EXPECT_EQ(v.calloutB->parent(), nullptr);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_FALSE(v.model().stopwatch.running());
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
 
     // The level is over: no world, no body or joint left to reach.
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().baseBlock, nullptr);
-    EXPECT_EQ(v.model().newestPiece, nullptr);
-    EXPECT_EQ(v.model().slider, nullptr);
+    EXPECT_EQ(baseBlockOf(v.model()), nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
+    EXPECT_EQ(sliderOf(v.model()), nullptr);
     EXPECT_EQ(f.bodyCount(), 0);
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundWin"}));
-    const double stopwatchSeconds = v.model().stopwatchSeconds;
+    const double secondsBefore = v.model().reading().seconds;
     f.frames(120);
-    EXPECT_EQ(v.model().stopwatchSeconds, stopwatchSeconds);
+    EXPECT_EQ(v.model().reading().seconds, secondsBefore);
 }
 
 TEST(Win, AnEqualTimeIsAPlainWinThatKeepsRecordAndBestPoints) {
@@ -187,7 +187,7 @@ TEST(Win, SlowAndFastCountersAtTheirBounds) {
 TEST(Win, AStopwatchAtZeroGivesFinitePointsInsteadOfADivisionByZero) {
     WonLevel1 run(2);
     LevelView& v = run.f.view();
-    v.model().stopwatchSeconds = 0;
+    v.model().setStopwatch(0);
     v.model().winCountdownOver();
     const int points = pointsOnLabel(v);
     EXPECT_GE(points, 2500);
@@ -239,7 +239,7 @@ TEST(Win, WithTheSoundOffNothingPlays) {
 TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.model().newestPiece;
+    b2Body* first = latestPieceOf(v.model());
     f.tapDrop();
     LevelFixture::place(first, 240, 700);
     f.frames(1);
@@ -254,11 +254,11 @@ TEST(Loss, ButtonsCounterAndTeardownOfTheWorldTwoSecondsAfterTheFall) {
     EXPECT_EQ(v.resultButtons[1]->picture(), "tryagain");
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->x, 270);
     EXPECT_DOUBLE_EQ(v.resultButtons[1]->y, 400 - 125);
-    EXPECT_FALSE(v.model().stopwatch.running());
-    EXPECT_FALSE(v.model().lostTimer.running());
+    EXPECT_FALSE(v.model().reading().stopwatchRunning);
+    EXPECT_FALSE(v.model().reading().lossDelayRunning);
     EXPECT_EQ(v.model().world(), nullptr);
-    EXPECT_EQ(v.model().newestPiece, nullptr);
-    EXPECT_EQ(v.model().slider, nullptr);
+    EXPECT_EQ(latestPieceOf(v.model()), nullptr);
+    EXPECT_EQ(sliderOf(v.model()), nullptr);
 
     // A lost level stays as it is when the application goes to the background.
     f.background();

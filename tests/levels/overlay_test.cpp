@@ -29,10 +29,10 @@ TEST(InstructionPages, OneTapTurnsThePageTheNextClosesWhileThePieceSweepsOn) {
     EXPECT_FALSE(f.tap("drop"));
     EXPECT_EQ(v.worldUIContainer->children().back(), v.containerEndResult);
 
-    const float x = v.model().newestPiece->GetPosition().x;
+    const float x = latestPieceOf(v.model())->GetPosition().x;
     f.waitMs(1500);
-    EXPECT_EQ(v.model().stopwatchSeconds, 1);  // the pages' time counts
-    EXPECT_NE(v.model().newestPiece->GetPosition().x, x);
+    EXPECT_EQ(v.model().reading().seconds, 1);  // the pages' time counts
+    EXPECT_NE(latestPieceOf(v.model())->GetPosition().x, x);
 
     ASSERT_TRUE(f.tap("img22"));
     EXPECT_EQ(v.instructionPicture->picture(), "lvl1Instruction2");
@@ -44,7 +44,7 @@ TEST(InstructionPages, OneTapTurnsThePageTheNextClosesWhileThePieceSweepsOn) {
     EXPECT_EQ(v.containerEndResult->numChildren(), 0u);
     EXPECT_TRUE(v.calloutB->visible);
     EXPECT_TRUE(v.drop->visible);
-    EXPECT_NE(v.model().slider, nullptr);
+    EXPECT_NE(sliderOf(v.model()), nullptr);
 }
 
 TEST(InstructionPages, OtherLevelsShowTheirButtonsFromTheStart) {
@@ -132,7 +132,7 @@ TEST(FinishOverlay, NeitherALostLastLevelNorAnyOtherWinShowsIt) {
     {
         LevelFixture f(40);
         LevelView& v = f.view();
-        b2Body* first = v.model().newestPiece;
+        b2Body* first = latestPieceOf(v.model());
         f.tapDrop();
         LevelFixture::place(first, 240, 700);
         f.waitMs(2500);

@@ -46,8 +46,8 @@ struct RestingTower {
         };
         LevelView& v = level.view();
         for (const Place& p : places) {
-            b2Body* hanging = v.model().newestPiece;
-            b2PrismaticJoint* joint = v.model().slider;
+            b2Body* hanging = latestPieceOf(v.model());
+            b2PrismaticJoint* joint = sliderOf(v.model());
             (v.model().*p.add)();
             v.model().world()->DestroyJoint(joint);
             hanging->SetTransform(b2Vec2(float(p.x / 30), float(p.y / 30)),

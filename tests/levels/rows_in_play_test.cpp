@@ -20,19 +20,19 @@ namespace {
 // off to the side as a static body, so that no fall can end the level while the test counts.
 // Unlike parkAfterDrop it leaves every other body, level 10's bar too, where it is.
 void dropAndParkThePiece(LevelModel& m) {
-    b2Body* piece = m.slider ? m.newestPiece : nullptr;
+    b2Body* piece = sliderOf(m) ? latestPieceOf(m) : nullptr;
     m.removeJoint();
     if (!piece) return;
-    placeAtRest(piece, -3000 - 300 * m.dropCount, 0);
+    placeAtRest(piece, -3000 - 300 * m.drops(), 0);
     piece->SetType(b2_staticBody);
 }
 
 void dropUntil(LevelModel& m, int count) {
-    while (m.dropCount < count) dropAndParkThePiece(m);
+    while (m.drops() < count) dropAndParkThePiece(m);
 }
 
 bool lossDetected(const LevelModel& m) {
-    return m.lostTimer.running();
+    return m.reading().lossDelayRunning;
 }
 
 }  // namespace
@@ -84,19 +84,12 @@ TEST(WinPoints, AQuotientOnAHalfRoundsUpInTheLevelsWonAtThirtyTwoSeconds) {
         int points;  // K / 32 lies on a half
     };
     const Case cases[] = {{11, 213}, {12, 363}, {26, 463}};
-    // A seed whose first draw gives a random part of 0, so that the points show the quotient's
-    // rounding alone.
-    std::uint64_t seed = 1;
-    for (;; ++seed) {
-        rt::seedRandom(seed);
-        if (rt::randomUnit() < 0.05) break;
-    }
     for (const Case& c : cases) {
         ModelFixture run(c.level);
+        run.randomPart = 0;  // the points show the quotient's rounding alone
         dropUntil(run.model, run.def.dropsRequired);
-        run.frames(1);                    // the countdown starts
-        run.model.stopwatchSeconds = 30;  // two stopwatch ticks fall inside the countdown
-        rt::seedRandom(seed);
+        run.frames(1);               // the countdown starts
+        run.model.setStopwatch(30);  // two stopwatch ticks fall inside the countdown
         run.clock.advanceMs(2000);
         ASSERT_EQ(run.wins.size(), 1u) << "level " << c.level << " was not won";
         EXPECT_EQ(run.wins.front().seconds, 32) << "level " << c.level;
@@ -113,7 +106,7 @@ TEST(Rotor, TurnsATenthOfARadianAFrame) {
     for (const Case& c : cases) {
         ModelFixture run(10);
         run.frames(c.frames);
-        EXPECT_NEAR(run.model.rotor->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
+        EXPECT_NEAR(rotorOf(run.model)->GetAngle(), c.bodyRadians, 1e-3) << c.frames << " frames";
     }
 }
 
@@ -123,17 +116,18 @@ TEST(Rotor, TurnsATenthOfARadianAFrame) {
 TEST(Rotor, OnAScreenTooShortForItsHubTheBarLosesNothingButAFallingPieceStillDoes) {
     ModelFixture run(10, {ModelFixture::kHalfWidth, 360, 1, 100});
     LevelModel& m = run.model;
-    ASSERT_TRUE(kalvorin::isBelowLossLine(m.rotor->GetPosition().y, m.baseBlock->GetPosition().y));
+    ASSERT_TRUE(
+        kalvorin::isBelowLossLine(rotorOf(m)->GetPosition().y, baseBlockOf(m)->GetPosition().y));
     dropAndParkThePiece(m);
     run.frames(30);
     EXPECT_FALSE(lossDetected(m));
-    const double angle = m.rotor->GetAngle();
+    const double angle = rotorOf(m)->GetAngle();
     run.frames(1);
-    EXPECT_NEAR(m.rotor->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
+    EXPECT_NEAR(rotorOf(m)->GetAngle(), angle - 0.1, 1e-3);  // the bar turns on
 
-    b2Body* second = m.newestPiece;
+    b2Body* second = latestPieceOf(m);
     m.removeJoint();
-    placeAtRest(second, 100, m.baseBlock->GetPosition().y * 30);
+    placeAtRest(second, 100, baseBlockOf(m)->GetPosition().y * 30);
     run.frames(1);
     EXPECT_TRUE(lossDetected(m));
 }

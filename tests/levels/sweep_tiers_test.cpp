@@ -30,7 +30,7 @@ void shiftHanging(LevelModel& m, double dx) {
 }
 
 float motorSpeed(const LevelModel& m) {
-    return m.slider->GetMotorSpeed();
+    return sliderOf(m)->GetMotorSpeed();
 }
 
 }  // namespace
@@ -55,14 +55,14 @@ TEST(SweepTiers, EachCountSweepsWithItsTiersLeftwardAndRightwardSpeeds) {
     for (const Case& c : cases) {
         if (!run || run->def.levelNumber != c.level) run = std::make_unique<ModelFixture>(c.level);
         LevelModel& m = run->model;
-        while (m.dropCount < c.dropCount) run->dropAndPark();
-        ASSERT_NE(m.slider, nullptr) << "level " << c.level << ", count " << c.dropCount;
+        while (m.drops() < c.dropCount) run->dropAndPark();
+        ASSERT_NE(sliderOf(m), nullptr) << "level " << c.level << ", count " << c.dropCount;
 
         // Every piece is put on left of the band: its first frame gives it the rightward speed.
         run->frames(1);
         EXPECT_FLOAT_EQ(motorSpeed(m), float(c.rightward))
             << "level " << c.level << ", drop count " << c.dropCount << ", rightward";
-        shiftHanging(m, m.layout().screenHalfWidth + 60 - m.newestPiece->GetPosition().x * 30);
+        shiftHanging(m, m.layout().screenHalfWidth + 60 - latestPieceOf(m)->GetPosition().x * 30);
         run->frames(1);
         EXPECT_FLOAT_EQ(motorSpeed(m), float(-c.leftward))
             << "level " << c.level << ", drop count " << c.dropCount << ", leftward";
@@ -74,11 +74,11 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
     LevelModel& m = run.model;
     const double bandRight = m.layout().screenHalfWidth + 50;
     const double bandLeft = m.layout().screenHalfWidth - 50;
-    double x = m.newestPiece->GetPosition().x * 30;
+    double x = latestPieceOf(m)->GetPosition().x * 30;
     int turnsLeft = 0, turnsRight = 0;
     // Two whole sweeps: 2 px a frame out to the right, back fast, and creeping right again.
     for (int frame = 0; frame < 600 && turnsRight < 1; ++frame) {
-        const float before = m.slider->GetMotorSpeed();
+        const float before = sliderOf(m)->GetMotorSpeed();
         run.frames(1);
         const float after = motorSpeed(m);
         if (after != before && frame > 0) {
@@ -97,7 +97,7 @@ TEST(SweepTiers, Level36CreepsRightAtOneAndRunsBackAtTwelve) {
         if (frame == 0) {
             EXPECT_FLOAT_EQ(after, 1);
         }
-        x = m.newestPiece->GetPosition().x * 30;
+        x = latestPieceOf(m)->GetPosition().x * 30;
     }
     EXPECT_EQ(turnsLeft, 1);
     EXPECT_EQ(turnsRight, 1);
@@ -124,31 +124,31 @@ TEST(SweepTiers, APieceHungAfterALongDriftSweepsOnItsLineAtItsTiersSpeed) {
     for (const Case& c : cases) {
         ModelFixture run(40);
         LevelModel& m = run.model;
-        while (m.dropCount < c.driftCount) run.dropAndPark();
+        while (m.drops() < c.driftCount) run.dropAndPark();
         run.frames(c.driftFrames);
-        while (m.dropCount < c.dropCount) run.dropAndPark();
+        while (m.drops() < c.dropCount) run.dropAndPark();
         ASSERT_EQ(run.def.pieceSequence[c.dropCount - 1], c.kind);
         ASSERT_GT(m.scrollOffset(), 1500) << "drop count " << c.dropCount;
 
         // The tier's speeds in px per frame: 30 px a metre, 2/30 s a frame.
         const SweepTier& tier = sweepTierAt(run.def, c.dropCount);
         const double leftward = tier.leftward * 2, rightward = tier.rightward * 2;
-        const double line = m.newestPiece->GetPosition().y * 30;
+        const double line = latestPieceOf(m)->GetPosition().y * 30;
         const double centre = m.layout().screenHalfWidth;
-        double x = m.newestPiece->GetPosition().x * 30;
+        double x = latestPieceOf(m)->GetPosition().x * 30;
         double fastest = 0;  // in the sweep under way
         float motor = 0;
         int turnsLeft = 0, turnsRight = 0;
         for (int frame = 0; frame < kWatchFrames; ++frame) {
             run.frames(1);
-            ASSERT_FALSE(m.lostTimer.running())
+            ASSERT_FALSE(m.reading().lossDelayRunning)
                 << "drop count " << c.dropCount << ", frame " << frame;
-            ASSERT_NEAR(m.newestPiece->GetPosition().y * 30, line, 0.5)
+            ASSERT_NEAR(latestPieceOf(m)->GetPosition().y * 30, line, 0.5)
                 << "drop count " << c.dropCount << ", frame " << frame;
-            const double now = m.newestPiece->GetPosition().x * 30;
+            const double now = latestPieceOf(m)->GetPosition().x * 30;
             fastest = std::max(fastest, std::abs(now - x));
             x = now;
-            const float turned = m.slider->GetMotorSpeed();
+            const float turned = sliderOf(m)->GetMotorSpeed();
             if (turned == motor) continue;
             // The first frame sets the motor going; every later change ends a sweep.
             if (turnsLeft + turnsRight > 0) {

@@ -17,7 +17,7 @@ namespace {
 constexpr double kBoxHalf = 50;
 
 bool lossDetected(const LevelModel& m) {
-    return m.lostTimer.running();
+    return m.reading().lossDelayRunning;
 }
 
 const rt::Shape::Command& onlyRect(const rt::Group& holder) {
@@ -32,7 +32,7 @@ const rt::Shape::Command& onlyRect(const rt::Group& holder) {
 TEST(LossLine, SixHundredPixelsEndsTheLevelAgainstABaseAt635AndFiveNinetyNineDoesNot) {
     for (const auto& [y, lost] : {std::pair{600.0, true}, std::pair{599.0, false}}) {
         ModelFixture run(2);
-        b2Body* first = run.model.newestPiece;
+        b2Body* first = latestPieceOf(run.model);
         run.model.removeJoint();
         placeAtRest(first, 240, y);
         run.frames(1);
@@ -43,9 +43,9 @@ TEST(LossLine, SixHundredPixelsEndsTheLevelAgainstABaseAt635AndFiveNinetyNineDoe
 TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     LevelFixture f(2);
     LevelView& v = f.view();
-    b2Body* first = v.model().newestPiece;
+    b2Body* first = latestPieceOf(v.model());
     f.tapDrop();
-    b2Body* hanging = v.model().newestPiece;
+    b2Body* hanging = latestPieceOf(v.model());
     f.driftTo(12);  // as if the view had drifted
     LevelFixture::place(first, 240, 700);
     const float before = hanging->GetPosition().x;
@@ -69,7 +69,8 @@ TEST(LossLine, TheLossBranchShowsVeilAndPanelAndFreezesTheSceneAfterItsFrame) {
     EXPECT_DOUBLE_EQ(v.outcomePanel->y, 400 - 12);
     EXPECT_FALSE(v.calloutB->visible);
     EXPECT_EQ(v.drop->parent(), nullptr);
-    EXPECT_TRUE(v.model().stopwatch.running());  // the stopwatch runs on until the buttons appear
+    EXPECT_TRUE(
+        v.model().reading().stopwatchRunning);  // the stopwatch runs on until the buttons appear
     EXPECT_EQ(f.soundsStarted(), (std::vector<std::string>{"musicLevel", "soundLose"}));
 }
 
@@ -80,9 +81,9 @@ TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsAreToldOnce) {
     LevelModel& m = run.model;
     int falls = 0;
     m.towerFell.add(run.scope, rt::HandlerKey::token(&falls), [&] { ++falls; });
-    b2Body* first = m.newestPiece;
+    b2Body* first = latestPieceOf(m);
     m.removeJoint();
-    b2Body* second = m.newestPiece;
+    b2Body* second = latestPieceOf(m);
     m.removeJoint();
     first->SetType(b2_staticBody);  // frozen
     placeAtRest(first, 240, 720);
@@ -91,7 +92,7 @@ TEST(LossLine, StaticBodiesNeverEndTheLevelAndTwoFallsAreToldOnce) {
     EXPECT_FALSE(lossDetected(m));
 
     placeAtRest(second, 100, 700);
-    b2Body* third = m.newestPiece;
+    b2Body* third = latestPieceOf(m);
     m.removeJoint();
     placeAtRest(third, 400, 700);
     run.frames(1);
@@ -105,14 +106,14 @@ TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
     LevelFixture f(1);
     f.closeInstructionPages();
     LevelView& v = f.view();
-    b2Body* piece = v.model().newestPiece;
+    b2Body* piece = latestPieceOf(v.model());
     f.dropOntoBase(kBoxHalf);
     f.frames(1);
-    ASSERT_TRUE(v.model().successTimer.running());
+    ASSERT_TRUE(v.model().reading().countdownRunning);
     EXPECT_EQ(v.lamp->picture(), "timerRunning");
     LevelFixture::place(piece, 240, 700);
     f.frames(1);
-    EXPECT_FALSE(v.model().successTimer.running());
+    EXPECT_FALSE(v.model().reading().countdownRunning);
     EXPECT_EQ(v.lamp->picture(), "levelFail");
     f.waitMs(2500);
     EXPECT_TRUE(f.store.get(progress::lvl(1)).isNone());
@@ -121,24 +122,24 @@ TEST(LossLine, AFallDuringTheCountdownCancelsTheWin) {
 
 TEST(LossLine, AFallInTheFrameTheLastPieceComesDownStartsNoCountdown) {
     ModelFixture run(1);
-    b2Body* piece = run.model.newestPiece;
+    b2Body* piece = latestPieceOf(run.model);
     run.model.removeJoint();
     placeAtRest(piece, 240, 650);
     run.frames(1);
     EXPECT_TRUE(lossDetected(run.model));
-    EXPECT_FALSE(run.model.successTimer.running());
+    EXPECT_FALSE(run.model.reading().countdownRunning);
 }
 
 TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
     ModelFixture run(2);  // freezes place 2
     LevelModel& m = run.model;
-    b2Body* first = m.newestPiece;
+    b2Body* first = latestPieceOf(m);
     run.dropOntoBase(kBoxHalf);
     first->SetAwake(false);
     run.frames(1);
     EXPECT_EQ(first->GetType(), b2_dynamicBody);
 
-    b2Body* second = m.newestPiece;
+    b2Body* second = latestPieceOf(m);
     m.removeJoint();
     placeAtRest(second, 240, 300);
     first->SetAwake(true);
@@ -154,9 +155,9 @@ TEST(FreezeRule, NothingFreezesAtDropCountOneThenThePlaceFreezesOnceAsleep) {
 TEST(FreezeRule, PlaceThreeHoldsThePieceBeforeTheLastDroppedWhileTheNextHangs) {
     ModelFixture run(5);  // freezes place 3
     LevelModel& m = run.model;
-    b2Body* first = m.newestPiece;
+    b2Body* first = latestPieceOf(m);
     run.dropOntoBase(kBoxHalf);
-    b2Body* second = m.newestPiece;
+    b2Body* second = latestPieceOf(m);
     m.removeJoint();
     placeAtRest(second, 240, 300);
     // Drop count 2: the third piece hangs (1), the second (2), the first (3).
@@ -170,11 +171,11 @@ TEST(FreezeRule, PlaceThreeHoldsThePieceBeforeTheLastDroppedWhileTheNextHangs) {
 TEST(CameraDrift, OnlyInsideARangeFromTheSecondDrop) {
     ModelFixture run(2);  // 6-14: 0.7 px, 15-20: 0.9 px per frame
     LevelModel& m = run.model;
-    b2Body* first = m.newestPiece;
+    b2Body* first = latestPieceOf(m);
     run.dropOntoBase(kBoxHalf);
     run.frames(5);
     EXPECT_EQ(m.scrollOffset(), 0);  // drop count 1
-    b2Body* second = m.newestPiece;
+    b2Body* second = latestPieceOf(m);
     m.removeJoint();
     placeAtRest(first, 240, 536);
     placeAtRest(second, 240, 436);
@@ -187,7 +188,7 @@ TEST(CameraDrift, OnlyInsideARangeFromTheSecondDrop) {
         double perFrame;
     };
     for (const Step s : {Step{6, 0.7}, Step{14, 0.7}, Step{15, 0.9}, Step{20, 0.9}, Step{21, 0}}) {
-        while (m.dropCount < s.count) m.removeJoint();
+        while (m.drops() < s.count) m.removeJoint();
         const double before = m.scrollOffset();
         run.frames(4);
         EXPECT_NEAR(m.scrollOffset() - before, 4 * s.perFrame, 1e-9) << "drop count " << s.count;
@@ -197,7 +198,7 @@ TEST(CameraDrift, OnlyInsideARangeFromTheSecondDrop) {
 TEST(CameraDrift, TheScreenHoldsItsDriftWhileItsPlayAreaIsShrunk) {
     LevelFixture f(2);  // 6-14: 0.7 px per frame
     LevelView& v = f.view();
-    v.model().dropCount = 10;
+    v.model().countDropsMade(10);
     f.frames(3);
     EXPECT_NEAR(v.y, 3 * 0.7, 1e-9);
     v.worldUIContainer->scaleX = 0.8;
@@ -215,8 +216,8 @@ TEST(WinCountdown, PressesAfterTheLastPieceNeitherRestartNorDelayIt) {
     run.clock.advanceMs(1000);
     m.removeJoint();
     m.removeJoint();
-    EXPECT_EQ(m.dropCount, 3);
-    EXPECT_TRUE(m.newestPiece != nullptr && m.slider == nullptr);  // nothing hangs any more
+    EXPECT_EQ(m.drops(), 3);
+    EXPECT_TRUE(latestPieceOf(m) != nullptr && sliderOf(m) == nullptr);  // nothing hangs any more
     run.clock.advanceMs(started + 1999 - run.clock.nowMs());
     EXPECT_TRUE(run.wins.empty());
     run.clock.advanceMs(1);

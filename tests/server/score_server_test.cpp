@@ -75,7 +75,7 @@ TEST_P(ScoreServiceOn, UploadsAreStoredUnderTheIdAndFriendsComeBackHighestFirst)
     LocalScoreServer& s = *server;
     // Names that look like SQL or markup are data, stored and answered as they came.
     const std::string sqlName = "Robert'); DROP TABLE players;--";
-    const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b>";
+    const std::string markup = "<b>&amp; \"Ann\" & 'Bo'</b> \\\" \\u0041 Zoë 🎲";
     for (const auto& f : {player("1", sqlName, "40", s.network.tokenFor("1")),
                           player("2", markup, "75", s.network.tokenFor("2")),
                           player("3", "C", "5", s.network.tokenFor("3"))})

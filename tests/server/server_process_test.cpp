@@ -85,7 +85,8 @@ TEST(ServerProcess, CommandLineMistakesExitTwoWithOneLineAndVersionIsTheGames) {
     };
     const std::vector<Case> cases = {
         {{"--no-such-flag"}, "--no-such-flag"},
-        {{"--workers", "0"}, "--workers: takes a whole number from 1"},
+        {{"--workers", "-2"}, "--workers: takes a whole number from 0"},
+        {{"--db-connections", "0"}, "--db-connections: takes a whole number from 1"},
         {{"--uploads-per-id", "many"}, "--uploads-per-id: takes a number of 0 or more"},
         {{"--token-memory", "-1"}, "--token-memory: takes a whole number from 0"},
         {{"--drain-ms", "1.5"}, "--drain-ms: takes a whole number from 0"},

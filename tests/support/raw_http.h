@@ -15,14 +15,27 @@
 
 class RawConnection {
   public:
-    explicit RawConnection(std::uint16_t port) {
+    // `from`: the loopback address the connection comes from (127.0.0.2 and so on stand for
+    // other hosts).
+    explicit RawConnection(std::uint16_t port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+                ::close(fd_);
+                throw std::runtime_error(std::string("cannot bind to ") + from);
+            }
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            if (fd_ >= 0) ::close(fd_);
             throw std::runtime_error("cannot connect to port " + std::to_string(port));
+        }
     }
     ~RawConnection() { ::close(fd_); }
     RawConnection(const RawConnection&) = delete;

@@ -14,7 +14,7 @@ const SweepTier& sweepTierAt(const LevelDefinition& def, int dropCount);
 
 // Pixels per frame by which the view sinks at that drop count: the speed of the range that holds
 // the count (both ends inclusive), 0 outside every range. Whether the drift may act at all (from
-// the second drop on, physics container not shrunk) is the level screen's to decide.
+// the second drop on, play area not shrunk) is the level model's to decide.
 double driftSpeedAt(const LevelDefinition& def, int dropCount);
 
 // The stopwatch counts a level's run in whole seconds, one a tick. A win comes when the countdown
