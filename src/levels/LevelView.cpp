@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "levels/base_block_clip.h"
+#include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
 #include "levels/impact_sounds.h"
 #include "levels/level_assets.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
 #include "runtime/context.h"
 #include "runtime/device.h"

@@ -12,6 +12,7 @@
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
+#include "ui/settings_choice.h"
 
 namespace kalvorin {
 
@@ -89,17 +90,8 @@ void LevelView::openSettings() {
 }
 
 void LevelView::settingsChosen(SettingsChoice choice) {
-    switch (choice) {
-        case SettingsChoice::SoundTurnedOn:
-            startMusic();
-            break;
-        case SettingsChoice::SoundTurnedOff:
-            if (sndChannel) sndChannel->stop();
-            break;
-        case SettingsChoice::Back:
-            backView();
-            break;
-    }
+    followSettingsChoice(
+        choice, [this] { startMusic(); }, sndChannel, [this] { backView(); });
 }
 
 void LevelView::backView() {

@@ -1,7 +1,7 @@
 #include "levels/level_model.h"
 
+#include "levels/defs/level_rules.h"
 #include "levels/level_geometry.h"
-#include "levels/level_rules.h"
 
 namespace kalvorin {
 

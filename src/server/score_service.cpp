@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "game/score_upload_format.h"
+#include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
-#include "levels/level_rules.h"
 #include "runtime/http/percent_encoding.h"
 #include "server/address_group.h"
 
@@ -63,7 +64,8 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     auto fields = decodeForm(request.body);
     if (!fields) return bad(400, "malformed form");
     for (const auto& [name, value] : *fields) {
-        const size_t limit = name == "fbToken" ? limits_.maxTokenBytes : limits_.maxFieldBytes;
+        const size_t limit =
+            name == scoreUpload::kToken ? limits_.maxTokenBytes : limits_.maxFieldBytes;
         if (name != "fbFacebookIds" && value.size() > limit)
             return bad(400, "field too long: " + name);
         if (!isPlainUtf8(name) || !isPlainUtf8(value))
@@ -106,23 +108,24 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
     };
     // fbEmail, fbLocation and fbGender are checked as every field is, and dropped: nothing shows
     // them, so nothing keeps them.
-    Player p{get("fbId"), get("fbUsername"), 0};
-    if (p.id.empty()) return bad(400, "fbId is missing");
-    if (p.id.find(',') != std::string::npos) return bad(400, "fbId holds a ','");
-    const std::string points = get("fbPoints");
+    using namespace scoreUpload;
+    Player p{get(kId), get(kUsername), 0};
+    if (p.id.empty()) return bad(400, std::string(kId) + " is missing");
+    if (p.id.find(',') != std::string::npos) return bad(400, std::string(kId) + " holds a ','");
+    const std::string points = get(kPoints);
     if (points.empty() ||
         !std::all_of(points.begin(), points.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return bad(400, "fbPoints is not a whole number of zero or more");
+        return bad(400, std::string(kPoints) + " is not a whole number of zero or more");
+    const std::string tooMany = std::string(kPoints) + " is more than the levels can give";
     const auto digits = points.find_first_not_of('0');
-    if (digits != std::string::npos && points.size() - digits > 18)
-        return bad(422, "fbPoints is more than the levels can give");
+    if (digits != std::string::npos && points.size() - digits > 18) return bad(422, tooMany);
     p.points = std::stoll(points);
-    if (p.points > limits_.maxPoints) return bad(422, "fbPoints is more than the levels can give");
+    if (p.points > limits_.maxPoints) return bad(422, tooMany);
     // Counted per address group: every address of one IPv6 /64 shares the turns.
     if (!perAddress_.take(addressGroup(address), RateLimiter::Clock::now()))
         return bad(429, "too many uploads from this address; try again later");
     // Asked outside any lock: checks run side by side, each within the verifier's time limits.
-    switch (check(p.id, get("fbToken"))) {
+    switch (check(p.id, get(kToken))) {
         case Verdict::Confirmed:
             break;
         case Verdict::Refused:
@@ -138,8 +141,7 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
         std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
         return bad(503, "the scores cannot be stored now");
     }
-    return {200, "application/xml; charset=utf-8",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<upload><ok>1</ok></upload>\n"};
+    return {200, "application/xml; charset=utf-8", acknowledgement()};
 }
 
 HttpResponseOut ScoreService::friends(const Fields& fields) {

@@ -12,8 +12,7 @@
 #include "runtime/context.h"
 #include "runtime/display.h"
 #include "runtime/events.h"
-
-enum class SettingsChoice { SoundTurnedOn, SoundTurnedOff, Back };
+#include "ui/settings_choice.h"
 
 class MyCallout : public rt::Callout {
   public:

@@ -10,16 +10,17 @@
 #include "runtime/store/store.h"
 #include "runtime/view_stack.h"
 #include "ui/screens.h"
+#include "views/menu_screen.h"
 
 KalvorHomeView::KalvorHomeView(rt::Context& c)
     : View(c),
-      background(std::make_shared<rt::Image>("bg2")),
+      background(std::make_shared<rt::Image>(kMenuBackground)),
       myImage(std::make_shared<rt::Image>("play")),
       myImage2(std::make_shared<rt::Image>("trophies")),
       myImage4(std::make_shared<rt::Image>("facebook")),
       uiCompLoading(std::make_shared<rt::Group>()),
       uiCompAni1(std::make_shared<rt::Group>()) {
-    backgroundColor = 0x3a2416;
+    backgroundColor = kMenuBrown;
     myImage->id = "myImage";
     myImage2->id = "myImage2";
     myImage4->id = "myImage4";

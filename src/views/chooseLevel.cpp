@@ -16,6 +16,7 @@
 #include "runtime/view_stack.h"
 #include "ui/MyCallout.h"
 #include "ui/screens.h"
+#include "ui/settings_choice.h"
 #include "views/share_actions.h"
 
 namespace {
@@ -37,10 +38,8 @@ constexpr rt::Transition kSlideToLevel = rt::Transition::SlideLeft;
 }  // namespace
 
 chooseLevel::chooseLevel(rt::Context& c)
-    : View(c),
+    : MenuScreen(c),
       recta(std::make_shared<rt::Shape>()),
-      vgroup1(std::make_shared<rt::Group>()),
-      background(std::make_shared<rt::Image>("bg2")),
       world1(std::make_shared<rt::Image>("world1")),
       calloutB(std::make_shared<rt::Image>("einstellungen")),
       pointsFB(std::make_shared<rt::Image>("points")),
@@ -48,7 +47,6 @@ chooseLevel::chooseLevel(rt::Context& c)
       myCallout(std::make_shared<MyCallout>(c)),
       timerToPreventError(*c.clock, kSetUpDelayMs, 1),
       scoreShare(c, [this] { return pointsLbl->text; }) {
-    backgroundColor = 0x3a2416;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string level = std::to_string(n);
         for (int stars = 0; stars <= 3; ++stars)
@@ -75,11 +73,6 @@ chooseLevel::~chooseLevel() {
 
 void chooseLevel::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
-    vgroup1->id = "vgroup1";
-    addChild(vgroup1);
-
-    background->setSize(w, h);
-    vgroup1->addChild(background);
     world1->x = (w - kTitleW) / 2;
     world1->y = 10;
     vgroup1->addChild(world1);
@@ -252,19 +245,10 @@ void chooseLevel::openSettings() {
     myCallout->openAbove(*calloutB, *vgroup1);
 }
 
+// Switched on, the music starts whatever "active" holds: the player asked for sound.
 void chooseLevel::settingsChosen(SettingsChoice choice) {
-    switch (choice) {
-        case SettingsChoice::SoundTurnedOn:
-            // Whatever "active" holds: the player asked for sound.
-            playMusic();
-            break;
-        case SettingsChoice::SoundTurnedOff:
-            if (sndChannel1) sndChannel1->stop();
-            break;
-        case SettingsChoice::Back:
-            backView();
-            break;
-    }
+    followSettingsChoice(
+        choice, [this] { playMusic(); }, sndChannel1, [this] { backView(); });
 }
 
 // The callout has already popped this grid and pushed a new one; the home screen goes on top.

@@ -18,12 +18,13 @@
 #include "runtime/sound.h"
 #include "runtime/view.h"
 #include "ui/screens.h"
+#include "views/menu_screen.h"
 #include "views/score_share.h"
 
 class MyCallout;
 enum class SettingsChoice;
 
-class chooseLevel : public rt::View {
+class chooseLevel : public MenuScreen {
   public:
     static constexpr int kLevels = kalvorin::kLevelCount;
     // Any alpha other than exactly 1 marks a tile as locked.
@@ -66,8 +67,7 @@ class chooseLevel : public rt::View {
     // The star pictures' names, lvlNstarK at [N - 1][K]; emptied by setNull.
     std::array<std::array<std::string, 4>, kLevels> starPictures;
     std::shared_ptr<rt::Shape> recta;
-    std::shared_ptr<rt::Group> vgroup1;
-    std::shared_ptr<rt::Image> background, world1, calloutB, pointsFB;
+    std::shared_ptr<rt::Image> world1, calloutB, pointsFB;
     std::shared_ptr<rt::Label> pointsLbl;
     std::shared_ptr<MyCallout> myCallout;
     rt::Timer timerToPreventError;

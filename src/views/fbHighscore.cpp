@@ -27,17 +27,14 @@ std::string text(const pugi::xml_node& node, const char* child) {
 }  // namespace
 
 fbHighscore::fbHighscore(rt::Context& c)
-    : View(c),
+    : MenuScreen(c),
       srvSendFriendsIds(c, scoreServer::friendsAddress(*c.settings)),
-      background(std::make_shared<rt::Image>("bg2")),
       shareBtn(std::make_shared<rt::Image>("share")),
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
       myImage(std::make_shared<rt::Image>("me")),
       recta(std::make_shared<rt::Shape>()),
-      vgroup1(std::make_shared<rt::Group>()),
       myShare(std::make_shared<MyCalloutShare>(c)),
       requestTimer(*c.clock, kRequestDelayMs, 1) {
-    backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &fbHighscore::setTrophies);
     requestTimer.tick.add(scope, this, &fbHighscore::prevent);
@@ -57,10 +54,6 @@ fbHighscore::~fbHighscore() {
 
 void fbHighscore::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
-    vgroup1->id = "vgroup1";
-    addChild(vgroup1);
-    background->setSize(w, h);
-    vgroup1->addChild(background);
     auto title = std::make_shared<rt::Image>("titleFriends");
     title->x = (w - 320) / 2;
     title->y = 20;

@@ -20,10 +20,11 @@
 #include "runtime/social.h"
 #include "runtime/view.h"
 #include "ui/screens.h"
+#include "views/menu_screen.h"
 
 class MyCalloutShare;
 
-class fbHighscore : public rt::View {
+class fbHighscore : public MenuScreen {
   public:
     static constexpr double kRequestDelayMs = 500;
     static constexpr const char* kNoFriends = "No FB-Friends available!";
@@ -49,9 +50,8 @@ class fbHighscore : public rt::View {
     // The ids as sent, joined by ",".
     std::string fbFacebookIds;
     rt::HttpService srvSendFriendsIds;
-    std::shared_ptr<rt::Image> background, shareBtn, zurueck, myImage;
+    std::shared_ptr<rt::Image> shareBtn, zurueck, myImage;
     std::shared_ptr<rt::Shape> recta;
-    std::shared_ptr<rt::Group> vgroup1;
     std::shared_ptr<MyCalloutShare> myShare;
     rt::Timer requestTimer;
     // Added by the answers; empty until then.

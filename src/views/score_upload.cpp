@@ -1,5 +1,6 @@
 #include "views/score_upload.h"
 
+#include "game/score_upload_format.h"
 #include "runtime/settings/settings.h"
 
 namespace scoreServer {
@@ -27,14 +28,16 @@ UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& 
 }
 
 rt::FormFields UploadFields::form() const {
-    return {{"fbId", fbId},       {"fbUsername", fbUsername}, {"fbPoints", fbPoints},
-            {"fbEmail", fbEmail}, {"fbLocation", fbLocation}, {"fbGender", fbGender},
-            {"fbToken", fbToken}};
+    using namespace scoreUpload;
+    return {{kId, fbId},       {kUsername, fbUsername}, {kPoints, fbPoints},
+            {kEmail, fbEmail}, {kLocation, fbLocation}, {kGender, fbGender},
+            {kToken, fbToken}};
 }
 
 bool isUploadAcknowledged(const pugi::xml_node& answer) {
-    return std::string_view(answer.name()) == "upload" &&
-           std::string_view(answer.child("ok").child_value()) == "1";
+    using namespace scoreUpload;
+    return std::string_view(answer.name()) == kAnswerRoot &&
+           std::string_view(answer.child(kAnswerOk).child_value()) == kAnswerOkText;
 }
 
 }  // namespace scoreServer

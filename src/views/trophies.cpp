@@ -1,7 +1,6 @@
 #include "views/trophies.h"
 
 #include "game/counters.h"
-#include "game/progress_keys.h"
 #include "game/sound_setting.h"
 #include "game/total_points.h"
 #include "runtime/context.h"
@@ -24,27 +23,26 @@ constexpr rt::Transition kSlideBack = rt::Transition::SlideRight;
 }  // namespace
 
 const std::array<trophies::BadgeRule, 5> trophies::kBadges = {{
-    {progress::kWinner, 65, "winner", "winnerinactive", "More than 65 wins"},
-    {progress::kLoser, 20, "loser", "loserinactive", "More than 20 losses"},
-    {progress::kToucher, 2000, "toucher", "toucherinactive", "More than 2000 touches"},
-    {progress::kSlowest, 20, "slowest", "slowestinactive", "More than 20 wins over 100 s"},
-    {progress::kFastest, 6, "fastest", "fastestinactive", "More than 6 wins under 15 s"},
+    {progress::PlayCounter::Wins, 65, "winner", "winnerinactive", "More than 65 wins"},
+    {progress::PlayCounter::Losses, 20, "loser", "loserinactive", "More than 20 losses"},
+    {progress::PlayCounter::Touches, 2000, "toucher", "toucherinactive", "More than 2000 touches"},
+    {progress::PlayCounter::SlowWins, 20, "slowest", "slowestinactive",
+     "More than 20 wins over 100 s"},
+    {progress::PlayCounter::FastWins, 6, "fastest", "fastestinactive",
+     "More than 6 wins under 15 s"},
 }};
 
 trophies::trophies(rt::Context& c)
-    : View(c),
+    : MenuScreen(c),
       winsBadge(std::make_shared<rt::Image>()),
       lossesBadge(std::make_shared<rt::Image>()),
       touchesBadge(std::make_shared<rt::Image>()),
       slowWinsBadge(std::make_shared<rt::Image>()),
       fastWinsBadge(std::make_shared<rt::Image>()),
-      background(std::make_shared<rt::Image>("bg2")),
       shareBtn(std::make_shared<rt::Image>("share")),
       zurueck(std::make_shared<rt::Image>("zurueck_btn")),
-      vgroup1(std::make_shared<rt::Group>()),
       myShare(std::make_shared<MyCalloutShare>(c)),
       scoreShare(c, [this] { return totals::totalPointsText(*ctx.store); }) {
-    backgroundColor = 0x3a2416;
     layout();
     creationComplete.add(scope, this, &trophies::erfolg);
     creationComplete.add(scope, this, &trophies::setTrophies);
@@ -62,10 +60,6 @@ trophies::~trophies() {
 
 void trophies::layout() {
     const double w = ctx.stage->width(), h = ctx.stage->height();
-    vgroup1->id = "vgroup1";
-    addChild(vgroup1);
-    background->setSize(w, h);
-    vgroup1->addChild(background);
     auto title = std::make_shared<rt::Image>("titleTrophies");
     title->x = (w - 320) / 2;
     title->y = 20;

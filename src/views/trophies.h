@@ -10,25 +10,26 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "game/counters.h"
 #include "runtime/display.h"
 #include "runtime/http/http_service.h"
 #include "runtime/social.h"
 #include "runtime/sound.h"
 #include "runtime/view.h"
 #include "ui/screens.h"
+#include "views/menu_screen.h"
 #include "views/score_share.h"
 
 class MyCalloutShare;
 
-class trophies : public rt::View {
+class trophies : public MenuScreen {
   public:
     static constexpr const char* kMusic = "musicTrophies";
 
     struct BadgeRule {
-        std::string_view counter;  // the store key
-        double threshold;          // lit when the counter is strictly greater
+        progress::PlayCounter counter;
+        double threshold;  // lit when the counter is strictly greater
         const char* lit;
         const char* unlit;
         const char* caption;
@@ -56,8 +57,7 @@ class trophies : public rt::View {
     void viewDeactivated();
 
     std::shared_ptr<rt::Image> winsBadge, lossesBadge, touchesBadge, slowWinsBadge, fastWinsBadge;
-    std::shared_ptr<rt::Image> background, shareBtn, zurueck;
-    std::shared_ptr<rt::Group> vgroup1;
+    std::shared_ptr<rt::Image> shareBtn, zurueck;
     std::shared_ptr<MyCalloutShare> myShare;
     // Empty unless the music started.
     std::unique_ptr<rt::SoundChannel> sndChannel1;

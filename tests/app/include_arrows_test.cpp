@@ -28,6 +28,12 @@ const Room* roomOf(const std::vector<Room>& rooms, const std::string& path) {
     return best;
 }
 
+std::string oneALine(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
 TEST(IncludeArrows, EveryRoomIncludesOnlyTheRoomsBelowIt) {
     const std::vector<Room> rooms = {
         {"runtime", {}},
@@ -60,11 +66,26 @@ TEST(IncludeArrows, EveryRoomIncludesOnlyTheRoomsBelowIt) {
             if (!allowed) wrong.push_back(file + " includes " + target);
         }
     }
-    EXPECT_TRUE(wrong.empty()) << [&] {
-        std::string all;
-        for (const std::string& w : wrong) all += w + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(wrong.empty()) << oneALine(wrong);
+}
+
+// The stored keys are read through the progress calls of src/game/ only: no screen, and nothing
+// the screens share, spells a key itself.
+TEST(IncludeArrows, NoScreenIncludesTheProgressKeys) {
+    const fs::path src = fs::path(KALVORIN_SOURCE_DIR) / "src";
+    const std::regex keys(R"re(^\s*#\s*include\s+"game/progress_keys\.h")re");
+    std::vector<std::string> wrong;
+    for (const char* folder : {"ui", "views", "levels", "app"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            while (std::getline(in, line))
+                if (std::regex_search(line, keys))
+                    wrong.push_back(fs::relative(entry.path(), src).generic_string());
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << oneALine(wrong);
 }
 
 }  // namespace

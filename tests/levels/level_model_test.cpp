@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/level_rules.h"
+#include "levels/defs/level_rules.h"
 #include "levels/model_fixture.h"
 
 using kalvorin::HungPart;

@@ -10,7 +10,7 @@
 
 #include "levels/defs/level_row_parser.h"
 #include "levels/defs/level_rows.h"
-#include "levels/level_rules.h"
+#include "levels/defs/level_rules.h"
 
 namespace kalvorin {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "game/progress_keys.h"
+#include "levels/defs/level_rules.h"
 #include "levels/level_fixture.h"
-#include "levels/level_rules.h"
 #include "levels/physics_container.h"
 #include "runtime/scratch_dir.h"
 #include "runtime/store/readings.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
-#include "levels/level_rules.h"
 
 namespace kalvorin {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "levels/level_rules.h"
+#include "levels/defs/level_rules.h"
 #include "levels/model_fixture.h"
 #include "levels/piece_catalogue.h"
 

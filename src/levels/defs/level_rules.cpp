@@ -1,4 +1,4 @@
-#include "levels/level_rules.h"
+#include "levels/defs/level_rules.h"
 
 #include <algorithm>
 #include <cmath>
