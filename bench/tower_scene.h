@@ -8,7 +8,7 @@
 
 #include "levels/level_model.h"
 // The tests find the model's bodies in its world the same way.
-#include "../tests/levels/model_bodies.h"
+#include "levels/model_bodies.h"
 
 namespace bench {
 
