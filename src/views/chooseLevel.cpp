@@ -143,7 +143,6 @@ void chooseLevel::setTimer() {
 
 void chooseLevel::controllHomeButton_creationCompleteHandler() {
     ctx.appDeactivate.add(scope, this, &chooseLevel::deactivateApp);
-    ctx.appActivate.add(scope, this, &chooseLevel::activateApp);
     // Nothing sets this back: from the first grid on, every screen renders in the cheaper mode.
     ctx.stage->setQuality(rt::RenderQuality::Low);
     pointsLbl->text = totals::totalPointsText(*ctx.store);
@@ -185,7 +184,6 @@ void chooseLevel::stopMusicIfStarted() {
 
 void chooseLevel::removeBackgroundListeners() {
     ctx.appDeactivate.remove(this, &chooseLevel::deactivateApp);
-    ctx.appActivate.remove(this, &chooseLevel::activateApp);
 }
 
 // --- leaving ----------------------------------------------------------------------------------
@@ -262,8 +260,6 @@ void chooseLevel::backView() {
 void chooseLevel::deactivateApp() {
     setNull();
 }
-
-void chooseLevel::activateApp() {}
 
 // Where nothing covers a grid that dropped its tiles in the background, the player comes back to
 // it: the first tap on its content brings a fresh grid in its place.

@@ -53,7 +53,6 @@ class chooseLevel : public MenuScreen {
     void settingsChosen(SettingsChoice choice);
     void backView();
     void deactivateApp();
-    void activateApp();
     void setNull();
     // The sharing sequence: login where needed, own profile, upload, friends list, friends' screen.
     void shareScore();
