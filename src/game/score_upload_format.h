@@ -8,6 +8,8 @@
 
 namespace scoreUpload {
 
+inline constexpr const char* kPath = "/upload";  // after the score server's address
+
 // The form's fields, each a text; a value the player's profile lacks travels empty.
 inline constexpr const char* kId = "fbId";              // the player's social-network id
 inline constexpr const char* kUsername = "fbUsername";  // the name the friends' list shows

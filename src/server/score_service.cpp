@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "game/friends_scores_format.h"
 #include "game/score_upload_format.h"
 #include "levels/defs/level_rules.h"
 #include "levels/defs/level_table.h"
@@ -36,8 +37,8 @@ std::int64_t mostPointsAPlayerCanHold() {
 std::size_t largestFriendsRequestBytes() {
     const std::string longestId(kLongestFriendIdDigits, '9');
     std::string ids = longestId;
-    for (std::size_t i = 1; i < kMostFriendIds; ++i) ids += "," + longestId;
-    return rt::percentEncode("fbFacebookIds").size() + 1 + rt::percentEncode(ids).size();
+    for (std::size_t i = 1; i < kMostFriendIds; ++i) ids += friendsScores::kIdSeparator + longestId;
+    return rt::percentEncode(friendsScores::kIds).size() + 1 + rt::percentEncode(ids).size();
 }
 
 ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::string pictureBase,
@@ -53,8 +54,8 @@ ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::stri
 HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     if (endsWith(request.path, "/health"))
         return request.method == "GET" ? health() : bad(405, "GET only");
-    const bool isUpload = endsWith(request.path, "/upload");
-    const bool isFriends = endsWith(request.path, "/friends");
+    const bool isUpload = endsWith(request.path, scoreUpload::kPath);
+    const bool isFriends = endsWith(request.path, friendsScores::kPath);
     if (!isUpload && !isFriends) return bad(404, "unknown request");
     if (request.method != "POST") return bad(405, "POST only");
     auto type = request.headers.find("content-type");
@@ -66,7 +67,7 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
     for (const auto& [name, value] : *fields) {
         const size_t limit =
             name == scoreUpload::kToken ? limits_.maxTokenBytes : limits_.maxFieldBytes;
-        if (name != "fbFacebookIds" && value.size() > limit)
+        if (name != friendsScores::kIds && value.size() > limit)
             return bad(400, "field too long: " + name);
         if (!isPlainUtf8(name) || !isPlainUtf8(value))
             return bad(400, "field is not UTF-8 text: " + (isPlainUtf8(name) ? name : "?"));
@@ -75,7 +76,7 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
 }
 
 bool ScoreService::quick(const HttpRequestIn& request) const {
-    return !endsWith(request.path, "/upload") && !store_.readsWait();
+    return !endsWith(request.path, scoreUpload::kPath) && !store_.readsWait();
 }
 
 std::string ScoreService::clientAddress(const HttpRequestIn& request) const {
@@ -146,11 +147,11 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
 
 HttpResponseOut ScoreService::friends(const Fields& fields) {
     std::vector<std::string> ids;
-    if (auto it = fields.find("fbFacebookIds"); it != fields.end()) {
+    if (auto it = fields.find(friendsScores::kIds); it != fields.end()) {
         const std::string& list = it->second;
         size_t start = 0;
         while (start <= list.size()) {
-            size_t end = list.find(',', start);
+            size_t end = list.find(friendsScores::kIdSeparator, start);
             if (end == std::string::npos) end = list.size();
             std::string id = list.substr(start, end - start);
             if (id.size() > limits_.maxFieldBytes) return bad(400, "an id is too long");
@@ -166,14 +167,20 @@ HttpResponseOut ScoreService::friends(const Fields& fields) {
         std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
         return bad(503, "the scores cannot be read now");
     }
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<friends><nrRows>" +
-                      std::to_string(rows.size()) + "</nrRows>";
+    using namespace friendsScores;
+    auto element = [](const char* name, const std::string& text) {
+        return std::string("<") + name + ">" + text + "</" + name + ">";
+    };
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + kAnswerRoot +
+                      ">" + element(kRowCount, std::to_string(rows.size()));
     for (const Player& p : rows) {
-        xml += "<fbuser><username>" + xmlEscape(p.username) + "</username><picture>" +
-               xmlEscape(pictureBase_ + rt::percentEncode(p.id) + "/picture") +
-               "</picture><points>" + std::to_string(p.points) + "</points></fbuser>";
+        xml += element(
+            kRow,
+            element(kUsername, xmlEscape(p.username)) +
+                element(kPicture, xmlEscape(pictureBase_ + rt::percentEncode(p.id) + "/picture")) +
+                element(kPoints, std::to_string(p.points)));
     }
-    xml += "</friends>\n";
+    xml += std::string("</") + kAnswerRoot + ">\n";
     return {200, "application/xml; charset=utf-8", xml};
 }
 

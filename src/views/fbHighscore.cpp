@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "game/friends_scores_format.h"
 #include "game/total_points.h"
 #include "runtime/context.h"
 #include "runtime/http/picture_loader.h"
@@ -97,11 +98,11 @@ std::vector<std::string> fbHighscore::friendIds() const {
 void fbHighscore::prevent() {
     fbFacebookIds.clear();
     for (const std::string& id : friendIds()) {
-        if (!fbFacebookIds.empty()) fbFacebookIds += ',';
+        if (!fbFacebookIds.empty()) fbFacebookIds += friendsScores::kIdSeparator;
         fbFacebookIds += id;
     }
     requestSent_ = true;
-    srvSendFriendsIds.send({{"fbFacebookIds", fbFacebookIds}});
+    srvSendFriendsIds.send({{friendsScores::kIds, fbFacebookIds}});
 }
 
 void fbHighscore::onFriendsRequestFault(const std::string& why) {
@@ -113,18 +114,21 @@ void fbHighscore::srvSendFriendsIds_resultHandler(const pugi::xml_node& answer) 
         ctx.social->requestResponse.add(scope, this, &fbHighscore::getMe);
         ctx.social->requestMe();
     }
-    const std::string rows = text(answer, "nrRows");
+    const std::string rows = text(answer, friendsScores::kRowCount);
     const double centre = ctx.stage->width() / 2;
     if (rows == "0") noFriendsLbl = addCentredLabel(kNoFriends, centre, 300, 0, "noFriends");
 
     auto item = [](const pugi::xml_node& user) {
-        return rt::ListItem{text(user, "username"), text(user, "points"), text(user, "picture")};
+        return rt::ListItem{text(user, friendsScores::kUsername),
+                            text(user, friendsScores::kPoints),
+                            text(user, friendsScores::kPicture)};
     };
     if (rows == "1") {
         // An answer that counts one row but holds none adds no empty row.
-        if (pugi::xml_node user = answer.child("fbuser")) myList.push_back(item(user));
+        if (pugi::xml_node user = answer.child(friendsScores::kRow)) myList.push_back(item(user));
     } else {
-        for (pugi::xml_node user : answer.children("fbuser")) myList.push_back(item(user));
+        for (pugi::xml_node user : answer.children(friendsScores::kRow))
+            myList.push_back(item(user));
     }
     list->setItems(myList);
 }

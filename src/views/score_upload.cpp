@@ -1,16 +1,17 @@
 #include "views/score_upload.h"
 
+#include "game/friends_scores_format.h"
 #include "game/score_upload_format.h"
 #include "runtime/settings/settings.h"
 
 namespace scoreServer {
 
 std::string uploadAddress(const rt::Settings& settings) {
-    return settings.get("score_server") + "/upload";
+    return settings.get("score_server") + scoreUpload::kPath;
 }
 
 std::string friendsAddress(const rt::Settings& settings) {
-    return settings.get("score_server") + "/friends";
+    return settings.get("score_server") + friendsScores::kPath;
 }
 
 UploadFields UploadFields::from(const rt::SocialProfile& me, const std::string& points,

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "game/friends_scores_format.h"
 #include "runtime/http/http_client.h"
 #include "support/local_score_server.h"
 #include "views/score_upload.h"
@@ -41,6 +42,27 @@ TEST(ScoreUploadFormat, TheServerKeepsTheGamesUploadAndTheGameTakesItsAnswer) {
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->username, "Ann");
     EXPECT_EQ(kept->points, 367);
+}
+
+// The friends' answer in the bytes installed games read, for the game's own request.
+TEST(FriendsScoresFormat, TheServersAnswerToTheGamesRequestKeepsItsBytes) {
+    LocalScoreServer server;
+    server.store.upload({"7", "Bo & <Co>", 12});
+    server.store.upload({"42", "Ann", 367});
+    const scores::HttpResponseOut answer =
+        server.service.handle({"POST",
+                               "/k/friends",
+                               {{"content-type", "application/x-www-form-urlencoded"}},
+                               rt::HttpClient::encodeForm({{friendsScores::kIds, "42,9,7"}})});
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const std::string base = LocalScoreServer::kPictureBase;
+    EXPECT_EQ(answer.body,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<friends><nrRows>2</nrRows>"
+              "<fbuser><username>Ann</username><picture>" +
+                  base +
+                  "42/picture</picture><points>367</points></fbuser>"
+                  "<fbuser><username>Bo &amp; &lt;Co&gt;</username><picture>" +
+                  base + "7/picture</picture><points>12</points></fbuser></friends>\n");
 }
 
 }  // namespace

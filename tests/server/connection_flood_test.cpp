@@ -73,7 +73,7 @@ TEST(ConnectionFlood, OneAddressHoldingAllTheSocketsItCanLeavesAnotherServed) {
     // the newcomer; on a busy machine that takes a moment, so the flood stalls one more socket and
     // the newcomer tries again.
     std::string refusal;
-    for (int attempt = 0; attempt < 20 && statusOf(refusal) != 503; ++attempt) {
+    for (int attempt = 0; attempt < 100 && statusOf(refusal) != 503; ++attempt) {
         if (attempt) {
             flood.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
             flood.back()->send(stalled);
@@ -102,12 +102,14 @@ TEST(ConnectionFlood, IdleSocketsOfAFullServerGiveWayToANewConnection) {
                           "--max-connections", "8", "--connections-per-address", "8"});
     ASSERT_GT(server.port(), 0) << server.errors();
     const auto port = std::uint16_t(server.port());
-    // Eight kept connections, each served once and then idle: every slot is taken.
+    // Eight kept connections, each served once and then idle: every slot is taken. The first
+    // has been idle a good while longer than the others, however busy the machine.
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 8; ++i) {
         idle.push_back(std::make_unique<RawConnection>(port, "127.0.0.4"));
         idle.back()->send(formPost("/k/friends", "fbFacebookIds=1"));
         ASSERT_EQ(statusOf(idle.back()->readResponse(2000)), 200);
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     RawConnection newcomer(port, "127.0.0.5");
     newcomer.send(formPost("/k/friends", "fbFacebookIds=1"));
