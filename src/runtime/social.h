@@ -30,6 +30,9 @@ class Social {
     virtual bool isSupported() const = 0;
     virtual void init(const std::string& applicationId, const std::string& extra) = 0;
     virtual bool isLoggedIn() const = 0;
+    // Whether a login kept from the last run is still being checked with the network; until the
+    // check ends (`loginChecked`), isLoggedIn() says only that a login is kept.
+    virtual bool checkingLogin() const { return false; }
     // The logged-in session's access token: the score server asks the network whose it is before
     // it stores a score under an id. Empty when nobody is logged in.
     virtual std::string accessToken() const = 0;
@@ -48,6 +51,7 @@ class Social {
     }
 
     Signal<> loggedIn;
+    Signal<> loginChecked;  // the check of a kept login ended, with the login kept or dropped
     Signal<> loginCancelled;
     Signal<> requestFailed;
     Signal<const SocialResponse&> requestResponse;

@@ -278,10 +278,12 @@ void chooseLevel::shareScore() {
     if (!share::socialSupported(ctx)) return;
     ctx.device->setBusy(true);
     stopMusicIfStarted();
-    if (!ctx.social->isLoggedIn())
-        scoreShare.logIn();
-    else
-        scoreShare.askForMe();
+    scoreShare.whenLoginKnown([this] {
+        if (!ctx.social->isLoggedIn())
+            scoreShare.logIn();
+        else
+            scoreShare.askForMe();
+    });
 }
 
 void chooseLevel::onFacebookLoggedIn() {

@@ -16,6 +16,17 @@ void ScoreShare::listenForAnswers() {
     ctx_.social->requestResponse.add(scope_, this, &ScoreShare::onAnswer);
 }
 
+void ScoreShare::whenLoginKnown(std::function<void()> then) {
+    if (!ctx_.social->checkingLogin()) return then();
+    waitingForTheCheck_ = std::move(then);
+    ctx_.social->loginChecked.add(scope_, this, &ScoreShare::onLoginChecked);
+}
+
+void ScoreShare::onLoginChecked() {
+    ctx_.social->loginChecked.remove(this, &ScoreShare::onLoginChecked);
+    if (auto then = std::exchange(waitingForTheCheck_, {})) then();
+}
+
 void ScoreShare::logIn() {
     rt::Social& social = *ctx_.social;
     listenForAnswers();
@@ -31,7 +42,9 @@ void ScoreShare::askForMe() {
 }
 
 void ScoreShare::stopListening() {
+    waitingForTheCheck_ = {};
     if (!ctx_.social) return;
+    ctx_.social->loginChecked.remove(this, &ScoreShare::onLoginChecked);
     ctx_.social->requestResponse.remove(this, &ScoreShare::onAnswer);
     ctx_.social->loggedIn.remove(this, &ScoreShare::onLoggedIn);
     ctx_.social->requestFailed.remove(this, &ScoreShare::onEnded);

@@ -23,6 +23,11 @@ class ScoreShare {
     ScoreShare(const ScoreShare&) = delete;
     ScoreShare& operator=(const ScoreShare&) = delete;
 
+    // Runs `then` once the social component knows whether its kept login holds: at once, or
+    // when its check at start ends, so that a login the network refused is asked for again at
+    // the first tap rather than failing the upload. A second call while waiting replaces the
+    // first; stopListening() drops it.
+    void whenLoginKnown(std::function<void()> then);
     // Listens to the social component and logs in with the game's permissions.
     void logIn();
     // Listens to the social component's answers and asks for the own profile.
@@ -44,6 +49,7 @@ class ScoreShare {
 
   private:
     void listenForAnswers();
+    void onLoginChecked();
     void onAnswer(const rt::SocialResponse& response);
     void onLoggedIn();
     void onEnded();
@@ -52,5 +58,6 @@ class ScoreShare {
 
     rt::Context& ctx_;
     std::function<std::string()> points_;
+    std::function<void()> waitingForTheCheck_;
     rt::Scope scope_;
 };

@@ -119,8 +119,9 @@ void trophies::share_clickHandler() {
 // do here either.
 void trophies::fbShare() {
     if (!share::socialSupported(ctx)) return;
-    if (ctx.social->isLoggedIn()) return;
-    scoreShare.logIn();
+    scoreShare.whenLoginKnown([this] {
+        if (!ctx.social->isLoggedIn()) scoreShare.logIn();
+    });
 }
 
 // The own profile, which the share sequence uploads when it comes.

@@ -36,6 +36,8 @@ struct Heard {
                                   events.push_back("response " + r.path);
                                   responses.push_back(r);
                               });
+        s.loginChecked.add(scope, rt::HandlerKey::token(this, 5),
+                           [this] { events.push_back("loginChecked"); });
     }
     std::vector<std::string> events;
     std::vector<rt::SocialResponse> responses;
@@ -273,7 +275,8 @@ TEST_F(Network, AKeptLoginIsCheckedAtStartAndDroppedOnlyWhenTheNetworkRefusesIt)
         startWithTheKeptLogin(c.reachable ? "" : "http://127.0.0.1:1/v1");
         EXPECT_EQ(social().isLoggedIn(), c.kept);
         EXPECT_EQ(std::filesystem::exists(tokenFile()), c.kept);
-        EXPECT_TRUE(heard->events.empty());
+        // Only the check's end is told, to whoever waits for it (a share tapped meanwhile).
+        EXPECT_EQ(heard->events, std::vector<std::string>{"loginChecked"});
         if (c.told)
             expectOneLine(0, c.told);
         else
@@ -294,7 +297,8 @@ TEST_F(Network, TheTokenIsKeptForTheNextRunInAPrivateFileAndNeverInAnAddress) {
         << "a temporary file was left behind";
     const std::string token = social().accessToken();
 
-    start();  // the next run
+    startWithTheKeptLogin();  // the next run
+    heard->events.clear();
     EXPECT_TRUE(social().isLoggedIn());
     EXPECT_EQ(social().accessToken(), token);
     call([&] { social().requestMe(); });

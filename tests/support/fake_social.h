@@ -17,6 +17,7 @@ class FakeSocial : public rt::Social {
         calls.push_back("init " + appId + " [" + extra + "]");
     }
     bool isLoggedIn() const override { return loggedInState; }
+    bool checkingLogin() const override { return checking; }
     std::string accessToken() const override { return token; }
     void login(const std::string& permissions) override { calls.push_back("login " + permissions); }
     void requestMe() override { calls.push_back("me"); }
@@ -41,12 +42,21 @@ class FakeSocial : public rt::Social {
     void answerFailure() {
         later([this] { requestFailed.emit(); });
     }
+    // The start's check of the kept login ends, keeping it or dropping it.
+    void answerLoginCheck(bool kept) {
+        later([this, kept] {
+            checking = false;
+            loggedInState = kept;
+            loginChecked.emit();
+        });
+    }
     void answer(rt::SocialResponse response) {
         later([this, response] { requestResponse.emit(response); });
     }
 
     std::vector<std::string> calls;
     bool loggedInState = false;
+    bool checking = false;
     std::string token;
     rt::Clock* clock = nullptr;  // set by the test before answering
 

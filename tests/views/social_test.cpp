@@ -191,6 +191,43 @@ TEST_F(Social, TrophyFacebookIconLogsInAndUploadsTheTotal) {
     EXPECT_EQ(social.calls.size(), before);
 }
 
+// A tap while the login kept from the last run is still being checked waits for the check: a
+// login the network refused is asked for again at once, a kept one goes on to the profile. So the
+// first tap after a revoked login opens the login, however early it comes.
+TEST_F(Social, ATapWhileTheKeptLoginIsCheckedWaitsForTheCheck) {
+    struct Case {
+        const char* screen;
+        bool kept;
+        const char* asked;  // nullptr: nothing
+    };
+    const char* login = "login user_likes,user_location,publish_stream,email";
+    const std::vector<Case> cases = {
+        {"chooseLevel", false, login},
+        {"chooseLevel", true, "me"},
+        {"trophies", false, login},
+        {"trophies", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.kept ? ", kept" : ", dropped"));
+        startGame();
+        useServer(server.base());
+        social.calls.clear();
+        social.loggedInState = true;
+        social.checking = true;
+        grid->show(c.screen);
+        if (std::string(c.screen) == "trophies") grid->game->ok("tap shareBtn");
+        grid->game->ok(std::string(c.screen) == "trophies" ? "tap fb" : "tap pointsFB");
+        EXPECT_TRUE(social.calls.empty()) << social.calls.back();
+
+        social.answerLoginCheck(c.kept);
+        grid->game->frames(1);
+        if (c.asked)
+            EXPECT_EQ(social.calls, std::vector<std::string>{c.asked});
+        else
+            EXPECT_TRUE(social.calls.empty()) << social.calls.back();
+    }
+}
+
 // The friends' screen, pushed as the grid pushes it.
 class Friends : public Social {
   protected:

@@ -104,17 +104,23 @@ void GraphSocial::checkSavedLogin() {
     fetch(std::move(request), {"Authorization: Bearer " + token_},
           [this, checked](const HttpResult& result) {
               checkingSavedLogin_ = false;
-              if (result.ok || token_ != checked) return;  // accepted, or replaced since
-              if (graph::saysTokenInvalid(result.status, result.body)) {
-                  dropToken();
-                  tell(
-                      "Facebook no longer accepts the saved login; it is dropped, and the next "
-                      "share asks to log in again");
-                  return;
-              }
-              tell("the saved Facebook login could not be checked: Facebook " + whyFailed(result) +
-                   "; the login is kept");
+              judgeSavedLogin(result, checked);
+              // A share tapped meanwhile has waited for this.
+              loginChecked.emit();
           });
+}
+
+void GraphSocial::judgeSavedLogin(const HttpResult& result, const std::string& checked) {
+    if (result.ok || token_ != checked) return;  // accepted, or replaced since
+    if (graph::saysTokenInvalid(result.status, result.body)) {
+        dropToken();
+        tell(
+            "Facebook no longer accepts the saved login; it is dropped, and the next share asks "
+            "to log in again");
+        return;
+    }
+    tell("the saved Facebook login could not be checked: Facebook " + whyFailed(result) +
+         "; the login is kept");
 }
 
 bool GraphSocial::isLoggedIn() const {

@@ -53,6 +53,7 @@ class GraphSocial : public Social {
     // Takes the application id and picks up a login kept from an earlier run for that id.
     void init(const std::string& applicationId, const std::string& extra) override;
     bool isLoggedIn() const override;
+    bool checkingLogin() const override { return checkingSavedLogin_; }
     std::string accessToken() const override;
     void login(const std::string& permissions) override;
     void requestMe() override;
@@ -87,6 +88,8 @@ class GraphSocial : public Social {
     // Tells why and reports the request failed, after the call has returned.
     void fail(const std::string& why);
     void checkSavedLogin();
+    // What the network said of the kept login `checked`: dropped only when it refused it.
+    void judgeSavedLogin(const HttpResult& result, const std::string& checked);
 
     void onDeviceCode(const HttpResult& result);
     void showLoginDialog();
