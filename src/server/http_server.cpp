@@ -62,7 +62,10 @@ constexpr int kMostLingeringRefusals = 64;
 constexpr int kAcceptsAtOnce = 256;
 
 ServerLimits withDefaults(ServerLimits l) {
-    if (l.maxConnections == 0) l.maxConnections = connectionCapFor(raiseDescriptorLimit());
+    // Each connection is a descriptor: the hard limit, not the soft one distributions start
+    // programs with, says how many the server can hold.
+    const std::size_t cap = connectionCapFor(raiseDescriptorLimit());
+    l.maxConnections = l.maxConnections == 0 ? cap : std::min(l.maxConnections, cap);
     if (l.maxConnectionsPerAddress == 0)
         l.maxConnectionsPerAddress = std::max<std::size_t>(l.maxConnections / 16, 1);
     l.maxConnectionsPerAddress = std::min(l.maxConnectionsPerAddress, l.maxConnections);

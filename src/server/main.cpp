@@ -16,7 +16,6 @@
 #include <mutex>
 #include <string>
 
-#include "server/descriptor_limit.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_service.h"
@@ -166,13 +165,6 @@ int main(int argc, char** argv) {
     const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    // Each connection is a descriptor: the hard limit, not the soft one distributions start with,
-    // says how many the server can hold.
-    const std::size_t descriptors = scores::raiseDescriptorLimit();
-    server.maxConnections =
-        server.maxConnections == 0
-            ? scores::connectionCapFor(descriptors)
-            : std::min(server.maxConnections, scores::connectionCapFor(descriptors));
 
     std::mutex logMutex;
     auto log = [&](const std::string& line) {

@@ -173,16 +173,16 @@ void PostgresScoreStore::commit(const std::vector<Player>& players) {
     // highest total. The statement writes the rows in the order of the ids, so that two
     // processes writing the same players take their rows' locks in one order and never wait for
     // each other.
-    std::map<std::string, const Player*> latest;
-    std::map<std::string, std::int64_t> highest;
+    std::map<std::string, Player> byId;
     for (const Player& p : players) {
-        latest[p.id] = &p;
-        auto [it, first] = highest.emplace(p.id, p.points);
-        if (!first) it->second = std::max(it->second, p.points);
+        auto [it, first] = byId.emplace(p.id, p);
+        if (first) continue;
+        it->second.username = p.username;
+        it->second.points = std::max(it->second.points, p.points);
     }
     nlohmann::json rows = nlohmann::json::array();
-    for (const auto& [id, p] : latest)
-        rows.push_back({{"id", id}, {"name", p->username}, {"points", highest[id]}});
+    for (const auto& [id, p] : byId)
+        rows.push_back({{"id", id}, {"name", p.username}, {"points", p.points}});
     const std::string text = rows.dump();
     withConnection("upload", [&](pqxx::connection& c) {
         pqxx::nontransaction w(c);
