@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <pqxx/pqxx>
 #include <random>
@@ -39,6 +40,7 @@
 
 #include "score_server_flood.h"
 #include "server/http_server.h"
+#include "server/score_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
 #include "server/token_verifier.h"
@@ -56,15 +58,72 @@ constexpr int kFriendsPerRequest = 50;
 constexpr int kIdleSockets = 20;
 
 // The network's check, played locally: "token-of-<id>" belongs to <id>; any other is refused.
-scores::HttpResponseOut standInCheck(const scores::HttpRequestIn& r) {
-    const auto fields = scores::decodeForm(r.query);
-    if (fields && fields->count("access_token")) {
-        const std::string& token = fields->at("access_token");
-        if (token.rfind("token-of-", 0) == 0)
-            return {200, "application/json", "{\"id\":\"" + token.substr(9) + "\"}"};
+// A thread per connection, each blocked in its read: a check costs the stand-in no more than the
+// network's own round trip would, so that what the checks cost is the server's share.
+class StandInNetwork {
+  public:
+    StandInNetwork() : acceptor_(ioc_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
+        accepting_ = std::thread([this] {
+            for (;;) {
+                beast::error_code ec;
+                tcp::socket s(ioc_);
+                acceptor_.accept(s, ec);
+                if (ec || stopping_) return;
+                std::lock_guard lock(mutex_);
+                sockets_.push_back(std::make_shared<tcp::socket>(std::move(s)));
+                threads_.emplace_back([s = sockets_.back()] { serve(*s); });
+            }
+        });
     }
-    return {400, "application/json", "{\"error\":{\"code\":190}}"};
-}
+    ~StandInNetwork() {
+        stopping_ = true;
+        beast::error_code ignored;
+        // Wakes the accept: a connection of its own.
+        tcp::socket poke(ioc_);
+        poke.connect(acceptor_.local_endpoint(), ignored);
+        accepting_.join();
+        std::lock_guard lock(mutex_);
+        for (auto& s : sockets_) s->shutdown(tcp::socket::shutdown_both, ignored);
+        for (auto& t : threads_) t.join();
+    }
+    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+  private:
+    static void serve(tcp::socket& socket) {
+        socket.set_option(tcp::no_delay(true));
+        beast::flat_buffer buffer;
+        for (;;) {
+            http::request<http::string_body> req;
+            beast::error_code ec;
+            http::read(socket, buffer, req, ec);
+            if (ec) return;
+            const std::string target(req.target());
+            const auto fields = scores::decodeForm(target.substr(target.find('?') + 1));
+            http::response<http::string_body> res{http::status::bad_request, req.version()};
+            res.set(http::field::content_type, "application/json");
+            res.body() = "{\"error\":{\"code\":190}}";
+            if (fields && fields->count("access_token")) {
+                const std::string& token = fields->at("access_token");
+                if (token.rfind("token-of-", 0) == 0) {
+                    res.result(http::status::ok);
+                    res.body() = "{\"id\":\"" + token.substr(9) + "\"}";
+                }
+            }
+            res.keep_alive(req.keep_alive());
+            res.prepare_payload();
+            http::write(socket, res, ec);
+            if (ec || !req.keep_alive()) return;
+        }
+    }
+
+    net::io_context ioc_;
+    tcp::acceptor acceptor_;
+    std::atomic<bool> stopping_{false};
+    std::thread accepting_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<tcp::socket>> sockets_;
+    std::vector<std::thread> threads_;
+};
 
 // The least a server can do over HTTP: reads each request whole and answers 200 with a line, on
 // as many threads as there are cores. What the score server reaches is measured against it.
@@ -315,9 +374,8 @@ void measure(const std::string& storeName, const std::string& where, const Load&
         NoWorkServer noWork;
         baseline = drive(noWork.port(), load, true, nullptr);
     }
-    scores::HttpServer network(standInCheck);
+    StandInNetwork network;
     std::string error;
-    if (!network.start("127.0.0.1:0", error)) throw std::runtime_error(error);
     auto store = scores::openScoreStore(where, 8);  // the server's default PostgreSQL pool
     scores::GraphTokenVerifier verifier(
         "http://127.0.0.1:" + std::to_string(network.port()) + "/me?fields=id", {1000, 2000});
@@ -326,10 +384,8 @@ void measure(const std::string& storeName, const std::string& where, const Load&
     limits.uploadsPerIdPerMinute = 0;       // and each player uploads many times a minute
     scores::ScoreService scoreService(*store, verifier, "https://pictures.test/", limits);
     // The log line is made as in production and dropped, so that its cost is counted.
-    scores::HttpServer server(
-        [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, {},
-        [](const std::string& line) { (void)line.size(); },
-        [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
+    scores::ScoreServer server(*store, scoreService, {},
+                               [](const std::string& line) { (void)line.size(); });
     if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
     const Figures f = drive(server.port(), load, false, store.get());
     std::printf(

@@ -90,9 +90,10 @@ class Session;
 
 class HttpServer::Impl {
   public:
-    Impl(Handler h, ServerLimits l, Log lg, Quick q)
+    Impl(Handler h, ServerLimits l, Log lg, Quick q, Later lt)
         : handler(std::move(h)),
           quick(std::move(q)),
+          later(std::move(lt)),
           limits(withDefaults(l)),
           log(std::move(lg)),
           slots(limits.maxConnections, limits.maxConnectionsPerAddress,
@@ -122,6 +123,7 @@ class HttpServer::Impl {
 
     Handler handler;
     Quick quick;
+    Later later;
     ServerLimits limits;
     Log log;
     std::atomic<bool> stopping{false};
@@ -272,6 +274,7 @@ class Session : public std::enable_shared_from_this<Session> {
         in.body = std::move(message.body());
         in.peer = peer_;
         keepAlive_ = message.keep_alive();
+        if (server_.later && answerLater(in)) return;
         // A request that cannot wait on anything is answered here and now: handing it to a
         // worker and back would cost two thread wake-ups, more than its own work.
         if (server_.quick && server_.quick(in)) return respond(server_.run(in));
@@ -280,6 +283,26 @@ class Session : public std::enable_shared_from_this<Session> {
             net::post(self->stream_.get_executor(),
                       [self, out = std::move(out)]() mutable { self->respond(std::move(out)); });
         });
+    }
+
+    bool answerLater(const HttpRequestIn& in) {
+        // On this strand, at once (an answer known before anything was started); from another
+        // thread, by way of it.
+        const HttpServer::Reply reply = [self = shared_from_this()](HttpResponseOut out) {
+            net::dispatch(self->stream_.get_executor(), [self, out = std::move(out)]() mutable {
+                self->respond(std::move(out));
+            });
+        };
+        const HttpServer::Offload offload = [&workers =
+                                                 server_.workers](std::function<void()> work) {
+            net::post(workers, std::move(work));
+        };
+        try {
+            return server_.later(in, reply, offload);
+        } catch (...) {
+            respond(plain(500));
+            return true;
+        }
     }
 
     void readFailed(beast::error_code ec) {
@@ -563,8 +586,13 @@ const char* statusText(int status) {
     }
 }
 
-HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log, Quick quick)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log), std::move(quick))) {}
+HttpServer::HttpServer(Handler handler, ServerLimits limits, Log log, Quick quick, Later later)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(log), std::move(quick),
+                                   std::move(later))) {}
+
+boost::asio::any_io_executor HttpServer::executor() {
+    return impl_->ioc.get_executor();
+}
 
 const ServerLimits& HttpServer::limits() const {
     return impl_->limits;

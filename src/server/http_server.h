@@ -4,10 +4,13 @@
 // nothing but a timer. Keep-alive; each request bounded (the head to 8 KiB, the body to a set
 // limit, reading and writing each to a deadline). Handlers run on a pool of worker threads, away
 // from the connections, so a handler that waits (a token check) holds up no one's bytes; those
-// that never wait are answered at once on the connection's own I/O thread.
+// that never wait are answered at once on the connection's own I/O thread, and those whose wait
+// needs no thread (a query to a database watched on the I/O threads) are answered when their
+// answer comes.
 //
 // One line per request goes to the log: address, method, path (never the query), status, time.
 
+#include <boost/asio/any_io_executor.hpp>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -63,9 +66,19 @@ class HttpServer {
     // a disk sync): such a request is answered on the connection's I/O thread, the others on a
     // worker.
     using Quick = std::function<bool(const HttpRequestIn&)>;
+    // A request answered in its own time: asked first, on the connection's I/O thread, `later`
+    // either leaves the request to the handler (false) or takes it (true): it starts what the
+    // answer needs, which may hand work that waits to `offload` (a worker runs it), and calls
+    // `reply` once, from any thread, with the answer.
+    using Reply = std::function<void(HttpResponseOut)>;
+    using Offload = std::function<void(std::function<void()>)>;
+    using Later =
+        std::function<bool(const HttpRequestIn&, const Reply& reply, const Offload& offload)>;
 
-    // No log: nothing is written. No `quick`: every request goes to a worker.
-    HttpServer(Handler handler, ServerLimits limits = {}, Log log = {}, Quick quick = {});
+    // No log: nothing is written. No `quick`: every request goes to a worker. No `later`: the
+    // handler answers every request.
+    HttpServer(Handler handler, ServerLimits limits = {}, Log log = {}, Quick quick = {},
+               Later later = {});
     ~HttpServer();  // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -76,6 +89,9 @@ class HttpServer {
     std::uint16_t port() const { return port_; }
     // The connection limits in force, with the defaults worked out.
     const ServerLimits& limits() const;
+    // The I/O threads' executor, for what `later` starts (a socket to watch). What uses it must
+    // end after stop() and before the server.
+    boost::asio::any_io_executor executor();
     // Stops taking connections, closes the idle ones, lets the requests in flight be answered
     // (each with "Connection: close") for up to drainMs, then ends the rest. Idempotent.
     void stop();

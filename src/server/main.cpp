@@ -18,6 +18,7 @@
 
 #include "server/http_server.h"
 #include "server/listen_address.h"
+#include "server/score_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
 #include "server/token_verifier.h"
@@ -175,10 +176,8 @@ int main(int argc, char** argv) {
         auto store = scores::openScoreStore(db, dbConnections);
         scores::GraphTokenVerifier verifier(verifyUrl);
         scores::ScoreService scoreService(*store, verifier, pictureBase, service);
-        scores::HttpServer http(
-            [&](const scores::HttpRequestIn& r) { return scoreService.handle(r); }, server,
-            quiet ? scores::HttpServer::Log{} : log,
-            [&](const scores::HttpRequestIn& r) { return scoreService.quick(r); });
+        scores::ScoreServer http(*store, scoreService, server,
+                                 quiet ? scores::HttpServer::Log{} : log);
         std::string error;
         if (!http.start(listen, error)) {
             std::cerr << "kalvorin-score-server: " << error << "\n";

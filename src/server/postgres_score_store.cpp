@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <regex>
 
+#include "server/postgres_async_scores.h"
+#include "server/postgres_statements.h"
 #include "server/text_forms.h"
 
 namespace scores {
@@ -76,9 +76,9 @@ struct PostgresScoreStore::Link {
 PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
     : url_(std::move(url)),
       max_(std::max(connections, 1)),
-      uploads_([this](const std::vector<Player>& players) { commit(players); },
-               // Up to three transactions at once: one syncs while the next fills.
-               std::clamp(max_ / 2, 1, 3)) {
+      // Up to three transactions at once: one syncs while the next fills.
+      turns_(std::clamp(max_ / 2, 1, 3)),
+      uploads_([this](const std::vector<Player>& players) { commit(players); }, turns_) {
     try {
         Connection first = connect();
         migrate(first->c);
@@ -92,24 +92,7 @@ PostgresScoreStore::~PostgresScoreStore() = default;
 
 PostgresScoreStore::Connection PostgresScoreStore::connect() {
     auto link = std::make_unique<Link>(url_);
-    pqxx::connection* c = &link->c;
-    // A transaction's uploads travel as one JSON array of {id, name, points}, each id once, and
-    // are written by one statement: it commits by itself, in one round trip.
-    c->prepare("upsert",
-               "INSERT INTO players (fb_id, username, points)"
-               " SELECT id, name, points"
-               " FROM jsonb_to_recordset($1::jsonb) AS up(id TEXT, name TEXT, points BIGINT)"
-               " ORDER BY id"
-               " ON CONFLICT (fb_id) DO UPDATE SET username = excluded.username,"
-               " points = GREATEST(players.points, excluded.points)");
-    c->prepare("find", "SELECT fb_id, username, points FROM players WHERE fb_id = $1");
-    // The ids travel as one JSON array: any number of them in one parameter.
-    // Each id is looked up by the key, whatever the planner would guess of the list's length.
-    c->prepare("friends",
-               "SELECT p.fb_id, p.username, p.points"
-               " FROM (SELECT DISTINCT id FROM jsonb_array_elements_text($1::jsonb) AS a(id))"
-               " AS asked CROSS JOIN LATERAL"
-               " (SELECT * FROM players WHERE fb_id = asked.id) AS p");
+    for (const PreparedStatement& s : postgresStatements()) link->c.prepare(s.name, s.sql);
     return link;
 }
 
@@ -164,29 +147,19 @@ auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
     }
 }
 
+std::unique_ptr<AsyncScores> PostgresScoreStore::servedOn(boost::asio::any_io_executor executor) {
+    return std::make_unique<PostgresAsyncScores>(std::move(executor), url_, max_, turns_);
+}
+
 void PostgresScoreStore::upload(const Player& p) {
     uploads_.write(p);
 }
 
 void PostgresScoreStore::commit(const std::vector<Player>& players) {
-    // One row per id, as the uploads one after another would leave it: the latest name and the
-    // highest total. The statement writes the rows in the order of the ids, so that two
-    // processes writing the same players take their rows' locks in one order and never wait for
-    // each other.
-    std::map<std::string, Player> byId;
-    for (const Player& p : players) {
-        auto [it, first] = byId.emplace(p.id, p);
-        if (first) continue;
-        it->second.username = p.username;
-        it->second.points = std::max(it->second.points, p.points);
-    }
-    nlohmann::json rows = nlohmann::json::array();
-    for (const auto& [id, p] : byId)
-        rows.push_back({{"id", id}, {"name", p.username}, {"points", p.points}});
-    const std::string text = rows.dump();
+    const std::string rows = upsertRows(players);
     withConnection("upload", [&](pqxx::connection& c) {
         pqxx::nontransaction w(c);
-        w.exec_prepared("upsert", text);
+        w.exec_prepared("upsert", rows);
         return true;
     });
 }

@@ -26,6 +26,9 @@ class PostgresScoreStore : public ScoreStore {
     std::optional<Player> find(const std::string& id) override;
     bool healthy() override;
     bool readsWait() const override { return true; }
+    // Connections of their own: as many for reads as this pool holds, and one per turn of the
+    // uploads' groups for writes.
+    std::unique_ptr<AsyncScores> servedOn(boost::asio::any_io_executor executor) override;
 
   private:
     struct Link;  // one open connection
@@ -44,6 +47,7 @@ class PostgresScoreStore : public ScoreStore {
     std::vector<Connection> idle_;
     int open_ = 0;
     int max_;
+    int turns_;            // transactions of uploads under way at once
     GroupCommit uploads_;  // writes through the pool above
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "game/friends_scores_format.h"
 #include "game/score_upload_format.h"
@@ -51,9 +52,8 @@ ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::stri
       perId_(limits_.uploadsPerIdPerMinute),
       perAddress_(limits_.uploadsPerAddressPerMinute) {}
 
-HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
-    if (endsWith(request.path, "/health"))
-        return request.method == "GET" ? health() : bad(405, "GET only");
+std::variant<HttpResponseOut, ScoreService::Parsed> ScoreService::parse(
+    const HttpRequestIn& request) const {
     const bool isUpload = endsWith(request.path, scoreUpload::kPath);
     const bool isFriends = endsWith(request.path, friendsScores::kPath);
     if (!isUpload && !isFriends) return bad(404, "unknown request");
@@ -72,7 +72,64 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
         if (!isPlainUtf8(name) || !isPlainUtf8(value))
             return bad(400, "field is not UTF-8 text: " + (isPlainUtf8(name) ? name : "?"));
     }
-    return isUpload ? upload(*fields, clientAddress(request)) : friends(*fields);
+    return Parsed{isUpload, std::move(*fields)};
+}
+
+HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
+    if (endsWith(request.path, "/health"))
+        return request.method == "GET" ? health() : bad(405, "GET only");
+    auto parsed = parse(request);
+    if (auto* refusal = std::get_if<HttpResponseOut>(&parsed)) return std::move(*refusal);
+    const Parsed& p = std::get<Parsed>(parsed);
+    return p.upload ? upload(p.fields, clientAddress(request)) : friends(p.fields);
+}
+
+bool ScoreService::answerLater(const HttpRequestIn& request, const HttpServer::Reply& reply,
+                               const HttpServer::Offload& offload) {
+    if (!async_ || endsWith(request.path, "/health")) return false;
+    auto parsed = parse(request);
+    if (auto* refusal = std::get_if<HttpResponseOut>(&parsed)) {
+        reply(std::move(*refusal));
+        return true;
+    }
+    Parsed& p = std::get<Parsed>(parsed);
+    if (!p.upload) {
+        auto ids = friendIds(p.fields);
+        if (auto* refusal = std::get_if<HttpResponseOut>(&ids)) {
+            reply(std::move(*refusal));
+            return true;
+        }
+        async_->friends(std::move(std::get<std::vector<std::string>>(ids)),
+                        [this, reply](std::vector<Player> rows, const std::string& error) {
+                            reply(error.empty() ? friendsAnswer(rows) : unavailable("read", error));
+                        });
+        return true;
+    }
+    auto player = uploadedPlayer(p.fields, clientAddress(request));
+    if (auto* refusal = std::get_if<HttpResponseOut>(&player)) {
+        reply(std::move(*refusal));
+        return true;
+    }
+    const std::string id = std::get<Player>(player).id, token = tokenOf(p.fields);
+    auto store = [this, reply, player = std::get<Player>(std::move(player))](Verdict verdict) {
+        if (auto refusal = refusalFor(verdict, player.id)) return reply(std::move(*refusal));
+        async_->upload(player, [this, reply](const std::string& error) {
+            reply(error.empty() ? HttpResponseOut{200, "application/xml; charset=utf-8",
+                                                  scoreUpload::acknowledgement()}
+                                : unavailable("stored", error));
+        });
+    };
+    // A token confirmed a moment ago is believed here; any other is asked of the network, which
+    // makes a thread wait.
+    if (!token.empty() && confirmed_.confirmed(id, token, ConfirmedTokens::Clock::now()))
+        store(Verdict::Confirmed);
+    else
+        offload([this, store, id, token] { store(check(id, token)); });
+    return true;
+}
+
+void ScoreService::serveWith(AsyncScores* scores) {
+    async_ = scores;
 }
 
 bool ScoreService::quick(const HttpRequestIn& request) const {
@@ -102,7 +159,13 @@ Verdict ScoreService::check(const std::string& id, const std::string& token) {
     return verdict;
 }
 
-HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& address) {
+std::string ScoreService::tokenOf(const Fields& fields) {
+    auto it = fields.find(scoreUpload::kToken);
+    return it == fields.end() ? std::string() : it->second;
+}
+
+std::variant<HttpResponseOut, Player> ScoreService::uploadedPlayer(const Fields& fields,
+                                                                   const std::string& address) {
     auto get = [&](const char* name) {
         auto it = fields.find(name);
         return it == fields.end() ? std::string() : it->second;
@@ -125,8 +188,11 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
     // Counted per address group: every address of one IPv6 /64 shares the turns.
     if (!perAddress_.take(addressGroup(address), RateLimiter::Clock::now()))
         return bad(429, "too many uploads from this address; try again later");
-    // Asked outside any lock: checks run side by side, each within the verifier's time limits.
-    switch (check(p.id, get(kToken))) {
+    return p;
+}
+
+std::optional<HttpResponseOut> ScoreService::refusalFor(Verdict verdict, const std::string& id) {
+    switch (verdict) {
         case Verdict::Confirmed:
             break;
         case Verdict::Refused:
@@ -134,18 +200,32 @@ HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& ad
         case Verdict::Unavailable:
             return bad(503, "the token cannot be checked now");
     }
-    if (!perId_.take(p.id, RateLimiter::Clock::now()))
+    if (!perId_.take(id, RateLimiter::Clock::now()))
         return bad(429, "too many uploads for this id; try again later");
+    return std::nullopt;
+}
+
+HttpResponseOut ScoreService::unavailable(const char* what, const std::string& why) {
+    std::cerr << "kalvorin-score-server: " << why << std::endl;
+    return bad(503, std::string("the scores cannot be ") + what + " now");
+}
+
+HttpResponseOut ScoreService::upload(const Fields& fields, const std::string& address) {
+    auto player = uploadedPlayer(fields, address);
+    if (auto* refusal = std::get_if<HttpResponseOut>(&player)) return std::move(*refusal);
+    const Player& p = std::get<Player>(player);
+    // Asked outside any lock: checks run side by side, each within the verifier's time limits.
+    if (auto refusal = refusalFor(check(p.id, tokenOf(fields)), p.id)) return std::move(*refusal);
     try {
         store_.upload(p);
     } catch (const StoreUnavailable& e) {
-        std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
-        return bad(503, "the scores cannot be stored now");
+        return unavailable("stored", e.what());
     }
-    return {200, "application/xml; charset=utf-8", acknowledgement()};
+    return {200, "application/xml; charset=utf-8", scoreUpload::acknowledgement()};
 }
 
-HttpResponseOut ScoreService::friends(const Fields& fields) {
+std::variant<HttpResponseOut, std::vector<std::string>> ScoreService::friendIds(
+    const Fields& fields) const {
     std::vector<std::string> ids;
     if (auto it = fields.find(friendsScores::kIds); it != fields.end()) {
         const std::string& list = it->second;
@@ -160,13 +240,20 @@ HttpResponseOut ScoreService::friends(const Fields& fields) {
             start = end + 1;
         }
     }
-    std::vector<Player> rows;
+    return ids;
+}
+
+HttpResponseOut ScoreService::friends(const Fields& fields) {
+    auto ids = friendIds(fields);
+    if (auto* refusal = std::get_if<HttpResponseOut>(&ids)) return std::move(*refusal);
     try {
-        rows = store_.friends(ids);
+        return friendsAnswer(store_.friends(std::get<std::vector<std::string>>(ids)));
     } catch (const StoreUnavailable& e) {
-        std::cerr << "kalvorin-score-server: " << e.what() << std::endl;
-        return bad(503, "the scores cannot be read now");
+        return unavailable("read", e.what());
     }
+}
+
+HttpResponseOut ScoreService::friendsAnswer(const std::vector<Player>& rows) const {
     using namespace friendsScores;
     auto element = [](const char* name, const std::string& text) {
         return std::string("<") + name + ">" + text + "</" + name + ">";

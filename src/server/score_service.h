@@ -22,7 +22,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "server/confirmed_tokens.h"
 #include "server/http_server.h"
@@ -70,11 +73,36 @@ class ScoreService {
     // Whether handling the request never waits outside the process: no token check, no sync, no
     // database server (see HttpServer::Quick).
     bool quick(const HttpRequestIn& request) const;
+    // While the store is served with no thread waiting (serveWith), takes the requests that need
+    // the database, answers them when it answers, and hands token checks to `offload`; otherwise
+    // takes none (see HttpServer::Later).
+    bool answerLater(const HttpRequestIn& request, const HttpServer::Reply& reply,
+                     const HttpServer::Offload& offload);
+    // The store's side with no thread waiting, for answerLater; null: none. Set while no request
+    // is being handled (before the server starts, after it stops).
+    void serveWith(AsyncScores* scores);
 
   private:
     using Fields = std::map<std::string, std::string>;
+    struct Parsed {
+        bool upload;
+        Fields fields;
+    };
+    // The request's fields, or its refusal.
+    std::variant<HttpResponseOut, Parsed> parse(const HttpRequestIn& request) const;
     HttpResponseOut upload(const Fields& fields, const std::string& address);
+    // The checks before the token's, the address's turn among them: the player to store, or the
+    // refusal.
+    std::variant<HttpResponseOut, Player> uploadedPlayer(const Fields& fields,
+                                                         const std::string& address);
+    static std::string tokenOf(const Fields& fields);
+    // After the token's check: the refusal, if any (the id's turn is taken when there is none).
+    std::optional<HttpResponseOut> refusalFor(Verdict verdict, const std::string& id);
     HttpResponseOut friends(const Fields& fields);
+    std::variant<HttpResponseOut, std::vector<std::string>> friendIds(const Fields& fields) const;
+    HttpResponseOut friendsAnswer(const std::vector<Player>& rows) const;
+    // The 503 for a database that could not do it; the reason goes to the operator's log.
+    static HttpResponseOut unavailable(const char* what, const std::string& why);
     HttpResponseOut health();
     Verdict check(const std::string& id, const std::string& token);
     std::string clientAddress(const HttpRequestIn& request) const;
@@ -86,6 +114,7 @@ class ScoreService {
     ConfirmedTokens confirmed_;
     RateLimiter perId_, perAddress_;
     std::atomic<int> checksUnderWay_{0};
+    AsyncScores* async_ = nullptr;
 };
 
 }  // namespace scores

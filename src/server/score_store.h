@@ -4,7 +4,9 @@
 // processes on one database). Every statement takes what a player sent as parameters only: it is
 // only ever data. Stores are safe to call from several threads at once.
 
+#include <boost/asio/any_io_executor.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +28,21 @@ class StoreUnavailable : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A store's reads and writes with no thread waiting for them, for a store whose database is a
+// server: each call returns at once, and its answer comes to `done`, once, on one of the threads
+// of the executor the store was served on. An error is the reason the database could not do it
+// (see StoreUnavailable); the request may be tried again.
+class AsyncScores {
+  public:
+    using FriendsDone = std::function<void(std::vector<Player> rows, std::string error)>;
+    using UploadDone = std::function<void(std::string error)>;
+
+    virtual ~AsyncScores() = default;
+    // As ScoreStore::friends and ScoreStore::upload; an upload is done once it is synced.
+    virtual void friends(std::vector<std::string> ids, FriendsDone done) = 0;
+    virtual void upload(Player player, UploadDone done) = 0;
+};
+
 class ScoreStore {
   public:
     virtual ~ScoreStore() = default;
@@ -42,6 +59,13 @@ class ScoreStore {
     // Whether a read waits for anything outside the process (a database server): when not, reads
     // are quick enough to run on a connection's I/O thread.
     virtual bool readsWait() const = 0;
+    // The reads and writes that no thread waits for, on the executor's threads; null when reads
+    // never wait. What it returns must end while the executor's context still exists and no
+    // longer runs (so after the server on it has stopped), and before the store ends.
+    virtual std::unique_ptr<AsyncScores> servedOn(boost::asio::any_io_executor executor) {
+        (void)executor;
+        return nullptr;
+    }
 };
 
 // "postgresql://..." or "postgres://..." (a libpq connection URI): PostgreSQL; anything else is

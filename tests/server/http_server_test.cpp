@@ -9,7 +9,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/local_score_server.h"
@@ -131,6 +133,57 @@ TEST(HttpServer, StopFinishesTheRequestsInFlight) {
     EXPECT_TRUE(busy.closedWithin(1000));
     stopped.get();
     EXPECT_THROW(RawConnection{port}, std::runtime_error);
+}
+
+// A request taken to be answered later is answered whenever and from whatever thread its answer
+// comes, the connection kept for the next; work that waits runs on a worker; one that `later`
+// leaves goes to the handler; a `later` that fails answers 500.
+TEST(HttpServer, ARequestTakenForLaterIsAnsweredFromAnyThreadAndTheConnectionGoesOn) {
+    std::vector<std::thread> answering;
+    std::mutex mutex;
+    scores::HttpServer server(
+        [](const scores::HttpRequestIn&) {
+            return scores::HttpResponseOut{200, "text/plain", "handler"};
+        },
+        {}, {}, {},
+        [&](const scores::HttpRequestIn& r, const scores::HttpServer::Reply& reply,
+            const scores::HttpServer::Offload& offload) {
+            if (r.path == "/thread") {
+                std::lock_guard lock(mutex);
+                answering.emplace_back([reply] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    reply({200, "text/plain", "from a thread"});
+                });
+                return true;
+            }
+            if (r.path == "/worker") {
+                offload([reply] { reply({201, "text/plain", "from a worker"}); });
+                return true;
+            }
+            if (r.path == "/now") {
+                reply({202, "text/plain", "at once"});
+                return true;
+            }
+            if (r.path == "/fails") throw std::runtime_error("no");
+            return false;
+        });
+    std::string error;
+    ASSERT_TRUE(server.start("127.0.0.1:0", error)) << error;
+    RawConnection conn(server.port());
+    for (const auto& [path, status, text] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"/thread", 200, "from a thread"},
+             {"/worker", 201, "from a worker"},
+             {"/now", 202, "at once"},
+             {"/other", 200, "handler"},
+             {"/fails", 500, ""},
+             {"/thread", 200, "from a thread"}}) {
+        conn.send("GET " + path + " HTTP/1.1\r\nHost: a\r\n\r\n");
+        const std::string answer = conn.readResponse(2000);
+        EXPECT_EQ(statusOf(answer), status) << path;
+        EXPECT_EQ(bodyOf(answer).substr(0, text.size()), text) << path;
+    }
+    server.stop();
+    for (auto& t : answering) t.join();
 }
 
 // One log line per request: who, what, the answer; never the query, where a token could travel.

@@ -27,10 +27,6 @@
 
 namespace {
 
-std::string body(const std::string& answer) {
-    return answer.substr(answer.find("\r\n\r\n") + 4);
-}
-
 std::string uploadOf(const std::string& id, const std::string& points, const std::string& token) {
     return formPost("/k/upload", rt::HttpClient::encodeForm({{"fbId", id},
                                                              {"fbUsername", "Player " + id},
@@ -43,7 +39,7 @@ std::string friendsSeenBy(int port, const std::string& ids) {
     RawConnection c{std::uint16_t(port)};
     c.send(formPost("/k/friends", "fbFacebookIds=" + ids));
     pugi::xml_document doc;
-    doc.load_string(body(c.readResponse()).c_str());
+    doc.load_string(bodyOf(c.readResponse()).c_str());
     std::string names;
     for (auto u : doc.document_element().children("fbuser"))
         names += std::string(names.empty() ? "" : ",") + u.child("username").text().as_string();
@@ -202,7 +198,7 @@ TEST_P(ServerProcessOn, KeepsTheHighestTotalUpToTheCapAndAnswersTheLargestFriend
     const std::string answer = c.readResponse();
     ASSERT_EQ(statusOf(answer), 200) << answer.substr(0, 200);
     pugi::xml_document doc;
-    doc.load_string(body(answer).c_str());
+    doc.load_string(bodyOf(answer).c_str());
     const pugi::xml_node row = doc.document_element().child("fbuser");
     EXPECT_STREQ(row.child("username").text().as_string(), "Ann B.");
     EXPECT_EQ(row.child("points").text().as_llong(), cap);
@@ -249,9 +245,15 @@ TEST(ServerProcess, TwoProcessesOnOnePostgresSeeEachOthersUploads) {
     EXPECT_EQ(friendsSeenBy(a.port(), "1,2"), "Player 2,Player 1");
     EXPECT_EQ(friendsSeenBy(b.port(), "2,1"), "Player 2,Player 1");
 
-    // An upload through one replaces the total that the other answers.
+    // An upload through one replaces the total that the other answers: at once where it was
+    // made, a moment later in the other, which hears of it from the database.
     toB.send(uploadOf("1", "300", network.tokenFor("1")));
     ASSERT_EQ(statusOf(toB.readResponse()), 200);
+    EXPECT_EQ(friendsSeenBy(b.port(), "1,2"), "Player 1,Player 2");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (friendsSeenBy(a.port(), "1,2") != "Player 1,Player 2" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(friendsSeenBy(a.port(), "1,2"), "Player 1,Player 2");
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "server/http_server.h"
+#include "server/score_server.h"
 #include "server/score_service.h"
 #include "server/sqlite_score_store.h"
 #include "server/token_verifier.h"
@@ -70,13 +70,12 @@ class LocalScoreServer {
     }
     std::mutex uploadMutex;
     std::string lastUpload;
-    scores::HttpServer server{[this](const scores::HttpRequestIn& r) {
-        if (r.path.ends_with("/upload")) {
-            std::lock_guard lock(uploadMutex);
-            lastUpload = r.body;
-        }
-        return service.handle(r);
-    }};
+    scores::ScoreServer server{store, service, {}, {}, [this](const scores::HttpRequestIn& r) {
+                                   if (r.path.ends_with("/upload")) {
+                                       std::lock_guard lock(uploadMutex);
+                                       lastUpload = r.body;
+                                   }
+                               }};
     pugi::xml_document doc;
 };
 

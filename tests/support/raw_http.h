@@ -114,6 +114,11 @@ inline int statusOf(const std::string& answer) {
     return std::stoi(answer.substr(9, 3));
 }
 
+// What follows an answer's head.
+inline std::string bodyOf(const std::string& answer) {
+    return answer.substr(answer.find("\r\n\r\n") + 4);
+}
+
 // A form POST as the game sends it, keeping the connection.
 inline std::string formPost(const std::string& path, const std::string& body,
                             const std::string& extraHeaders = "") {
