@@ -445,7 +445,9 @@ class PostgresSchema {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Load load{20'000, 20};
+    // Long enough for the steady state: past the first few thousand requests every player is in
+    // the table and has had their token checked once.
+    Load load{100'000, 20};
     int rounds = 1, floodRequests = 20'000;
     bool onlyFlood = false;
     auto floodHead = std::chrono::milliseconds(3000);

@@ -122,10 +122,12 @@ int main(int argc, char** argv) {
         ->check(rate());
     app.add_option("--trusted-proxy", service.trustedProxy,
                    "address of the proxy in front, whose X-Forwarded-For names the client");
-    app.add_option("--db-connections", dbConnections, "PostgreSQL connections kept open")
+    app.add_option("--db-connections", dbConnections,
+                   "PostgreSQL connections for reads (uploads take up to 3 more)")
         ->capture_default_str()
         ->check(wholeNumberFrom(1));
-    app.add_option("--workers", server.workerThreads, "threads that run requests (0: one per core)")
+    app.add_option("--workers", server.workerThreads,
+                   "threads that run the requests that wait (0: one per core)")
         ->capture_default_str()
         ->check(wholeNumberFrom(0));
     app.add_option("--max-connections", server.maxConnections,
