@@ -17,9 +17,17 @@ constexpr auto kConnectTime = std::chrono::seconds(5);
 // database cannot be reached.
 constexpr auto kReopenAfter = std::chrono::milliseconds(250);
 
+// libpq's message as one line of the operator's log: it may run over several, with a hint.
 std::string message(const char* text) {
-    std::string s = text ? text : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    std::string s;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c == '\n' || *c == '\t') {
+            if (!s.empty() && s.back() != ' ') s += ' ';
+        } else {
+            s += *c;
+        }
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s.empty() ? "no reason given" : s;
 }
 
