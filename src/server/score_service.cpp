@@ -87,18 +87,18 @@ HttpResponseOut ScoreService::handle(const HttpRequestIn& request) {
 bool ScoreService::answerLater(const HttpRequestIn& request, const HttpServer::Reply& reply,
                                const HttpServer::Offload& offload) {
     if (!async_ || endsWith(request.path, "/health")) return false;
+    // What is refused before anything is asked is answered at once.
+    auto refused = [&](auto& outcome) {
+        auto* refusal = std::get_if<HttpResponseOut>(&outcome);
+        if (refusal) reply(std::move(*refusal));
+        return refusal != nullptr;
+    };
     auto parsed = parse(request);
-    if (auto* refusal = std::get_if<HttpResponseOut>(&parsed)) {
-        reply(std::move(*refusal));
-        return true;
-    }
+    if (refused(parsed)) return true;
     Parsed& p = std::get<Parsed>(parsed);
     if (!p.upload) {
         auto ids = friendIds(p.fields);
-        if (auto* refusal = std::get_if<HttpResponseOut>(&ids)) {
-            reply(std::move(*refusal));
-            return true;
-        }
+        if (refused(ids)) return true;
         async_->friends(std::move(std::get<std::vector<std::string>>(ids)),
                         [this, reply](std::vector<Player> rows, const std::string& error) {
                             reply(error.empty() ? friendsAnswer(rows) : unavailable("read", error));
@@ -106,14 +106,11 @@ bool ScoreService::answerLater(const HttpRequestIn& request, const HttpServer::R
         return true;
     }
     auto player = uploadedPlayer(p.fields, clientAddress(request));
-    if (auto* refusal = std::get_if<HttpResponseOut>(&player)) {
-        reply(std::move(*refusal));
-        return true;
-    }
+    if (refused(player)) return true;
     const std::string id = std::get<Player>(player).id, token = tokenOf(p.fields);
     auto store = [this, reply, player = std::get<Player>(std::move(player))](Verdict verdict) {
         if (auto refusal = refusalFor(verdict, player.id)) return reply(std::move(*refusal));
-        async_->upload(player, [this, reply](const std::string& error) {
+        async_->upload(player, [reply](const std::string& error) {
             reply(error.empty() ? HttpResponseOut{200, "application/xml; charset=utf-8",
                                                   scoreUpload::acknowledgement()}
                                 : unavailable("stored", error));
