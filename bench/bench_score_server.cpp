@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "score_server_flood.h"
-#include "server/http_server.h"
 #include "server/score_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"

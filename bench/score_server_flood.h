@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/raw_http.h"
 #include "support/server_process.h"
 
 namespace flood {
@@ -51,16 +52,6 @@ inline int connectFrom(const char* from, int port) {
     return fd;
 }
 
-inline bool sendAll(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += size_t(n);
-    }
-    return true;
-}
-
 // The status of one whole answer read within the time (0 when none came).
 inline int readStatus(int fd, int timeoutMs) {
     std::string in;
@@ -87,10 +78,7 @@ inline int readStatus(int fd, int timeoutMs) {
 inline std::string friendsRequest(int seed) {
     std::string ids;
     for (int f = 0; f < 50; ++f) ids += (f ? "," : "") + std::to_string((seed * 50 + f) % 2000);
-    const std::string body = "fbFacebookIds=" + ids;
-    return "POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-           "application/x-www-form-urlencoded\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return formPost("/k/friends", "fbFacebookIds=" + ids);
 }
 
 struct Figures {

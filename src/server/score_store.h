@@ -62,10 +62,7 @@ class ScoreStore {
     // The reads and writes that no thread waits for, on the executor's threads; null when reads
     // never wait. What it returns must end while the executor's context still exists and no
     // longer runs (so after the server on it has stopped), and before the store ends.
-    virtual std::unique_ptr<AsyncScores> servedOn(boost::asio::any_io_executor executor) {
-        (void)executor;
-        return nullptr;
-    }
+    virtual std::unique_ptr<AsyncScores> servedOn(boost::asio::any_io_executor) { return nullptr; }
 };
 
 // "postgresql://..." or "postgres://..." (a libpq connection URI): PostgreSQL; anything else is

@@ -13,6 +13,17 @@
 #include <stdexcept>
 #include <string>
 
+// Sends all of `bytes` on a connected socket; false when the connection broke first.
+inline bool sendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
 class RawConnection {
   public:
     // `from`: the loopback address the connection comes from (127.0.0.2 and so on stand for
@@ -41,15 +52,7 @@ class RawConnection {
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    bool send(const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += size_t(n);
-        }
-        return true;
-    }
+    bool send(const std::string& bytes) { return sendAll(fd_, bytes); }
 
     // One whole answer (head and Content-Length body), or "" when none came within the time or
     // the server closed the connection first.
