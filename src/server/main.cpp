@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/command_line_mistakes.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_server.h"
@@ -83,34 +84,12 @@ bool webAddress(const std::string& url) {
     return false;
 }
 
-// A word the server does not know, as the game tells one.
-std::optional<std::string> unexpected(const CLI::App& app) {
-    const std::vector<std::string> extras = app.remaining();
-    if (extras.empty()) return std::nullopt;
-    const std::string& word = extras.front();
-    return word.rfind("-", 0) == 0 && word != "-" ? "unknown option " + word
-                                                  : "unexpected argument \"" + word + "\"";
-}
-
 // An option given more than once: which of them the operator meant is not for the server to
 // guess (a wrapper script that adds its own --db would otherwise quietly win or lose).
 std::optional<std::string> repeated(const CLI::App& app) {
     for (const CLI::Option* option : app.get_options())
         if (option->count() > 1) return option->get_name() + " is given more than once";
     return std::nullopt;
-}
-
-// CLI11 says a missing value as "--db: 1 required TEXT missing"; the operator gets the option's
-// name and what it takes.
-std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
-    const std::string what = e.what();
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        const std::string name = what.substr(0, what.find(':'));
-        for (const CLI::Option* option : app.get_options())
-            if (option->check_name(name))
-                return name + " needs a value (" + option->get_type_name() + ")";
-    }
-    return what;
 }
 
 }  // namespace
@@ -195,19 +174,19 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        if (auto why = unexpected(app)) return refuse(*why);
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         std::cout << app.help();
         return 0;
     } catch (const CLI::CallForVersion& e) {
-        if (auto why = unexpected(app)) return refuse(*why);
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         std::cout << e.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         if (auto why = repeated(app)) return refuse(*why);
-        return refuse(plainParseError(e, app));
+        return refuse(rt::plainParseError(e, app));
     }
     if (auto why = repeated(app)) return refuse(*why);
-    if (auto why = unexpected(app)) return refuse(*why);
+    if (auto why = rt::unexpectedWord(app)) return refuse(*why);
     // SQLite takes an empty name for a temporary database, which would lose every score at exit.
     if (db.empty()) return refuse("--db wants an SQLite file or a postgresql:// address, not \"\"");
     if (!webAddress(pictureBase))
