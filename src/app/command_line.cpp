@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "runtime/command_line_mistakes.h"
+
 #ifndef KALVORIN_VERSION
 #define KALVORIN_VERSION "unknown"
 #endif
@@ -56,22 +58,6 @@ std::string checkScript(const std::string& path) {
 
 std::string inQuotes(const std::string& value) {
     return "\"" + value + "\"";
-}
-
-// CLI11 says a missing value as "--window: 1 required WxH missing"; the player gets the option's
-// name and what it takes.
-std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
-    const std::string what = e.what();
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        const std::string name = what.substr(0, what.find(':'));
-        const CLI::Option* option = nullptr;
-        try {
-            option = app.get_option(name);
-        } catch (const CLI::OptionNotFound&) {
-        }
-        if (option) return name + " needs a value (" + option->get_type_name() + ")";
-    }
-    return what;
 }
 
 }  // namespace
@@ -140,28 +126,21 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
         result.error = "kalvorin: " + why + " (--help lists the options)\n";
         return result;
     };
-    auto unexpected = [&]() -> std::optional<std::string> {
-        const std::vector<std::string> extras = app.remaining();
-        if (extras.empty()) return std::nullopt;
-        const std::string& word = extras.front();
-        return word.rfind("-", 0) == 0 && word != "-" ? "unknown option " + word
-                                                      : "unexpected argument " + inQuotes(word);
-    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        if (auto why = unexpected()) return refuse(*why);
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         result.output = app.help();
         if (result.output.back() != '\n') result.output += '\n';
         return result;
     } catch (const CLI::CallForVersion& e) {
-        if (auto why = unexpected()) return refuse(*why);
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         result.output = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        return refuse(plainParseError(e, app));
+        return refuse(rt::plainParseError(e, app));
     }
-    if (auto why = unexpected()) return refuse(*why);
+    if (auto why = rt::unexpectedWord(app)) return refuse(*why);
 
     if (windowOption->count()) {
         if (!parseSize(window, cl.platform.width, cl.platform.height))

@@ -54,6 +54,11 @@ struct ServerLimits {
     // cores), and threads that run the others (0: one per core).
     int ioThreads = 0;
     int workerThreads = 0;
+    // The most workers one may ask for. A worker waits on one token check (or, with SQLite, one
+    // upload's sync), each within a few seconds, so a few hundred already take more checks at once
+    // than the network lets one server make; every thread counts against the user's process
+    // limit, which the machine's other programs share, so thousands would keep them from starting.
+    static constexpr int kMostWorkerThreads = 256;
     // How long stop() lets the requests in flight finish.
     int drainMs = 10'000;
 };

@@ -4,23 +4,26 @@
 // TLS-terminating proxy in front of it to serve players over https.
 
 #include <curl/curl.h>
-#include <pthread.h>
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "runtime/command_line_mistakes.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_server.h"
 #include "server/score_service.h"
 #include "server/score_store.h"
+#include "server/stop_signals.h"
 #include "server/token_verifier.h"
 
 #ifndef KALVORIN_VERSION
@@ -32,29 +35,23 @@ namespace {
 // The network's own answer to "whose token is this": the id of the token's player.
 constexpr const char* kDefaultVerifyUrl = "https://graph.facebook.com/me?fields=id";
 
-// SIGTERM and SIGINT, blocked in every thread and awaited by the main one.
-sigset_t stopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
-}
-
-// The counts and times: a whole number from `least` on; else a plain line of what it takes.
-CLI::Validator wholeNumberFrom(int least) {
+// The counts and times: a whole number from `least` to `most`; else a plain line of what it takes.
+CLI::Validator wholeNumber(int least, int most = std::numeric_limits<int>::max()) {
     return CLI::Validator(
-        [least](std::string& value) -> std::string {
+        [least, most](std::string& value) -> std::string {
             long long n = 0;
             const char* end = value.data() + value.size();
             const auto [stop, ec] = std::from_chars(value.data(), end, n);
-            if (ec == std::errc() && stop == end && n >= least &&
-                n <= std::numeric_limits<int>::max())
-                return {};
+            if (ec == std::errc() && stop == end && n >= least && n <= most) return {};
             return "takes a whole number from " + std::to_string(least) + " to " +
-                   std::to_string(std::numeric_limits<int>::max()) + ", got \"" + value + "\"";
+                   std::to_string(most) + ", got \"" + value + "\"";
         },
         "", "");
+}
+
+// What --help says of a count's range, as the refusal says it.
+std::string fromTo(int least, int most = std::numeric_limits<int>::max()) {
+    return "from " + std::to_string(least) + " to " + std::to_string(most);
 }
 
 // The rates: a number of zero or more, fractions allowed.
@@ -78,21 +75,45 @@ int refuse(const std::string& why) {
     return 2;
 }
 
+// An address the players' game or the server itself is to fetch: http:// or https://, then a host.
+bool webAddress(const std::string& url) {
+    for (const std::string scheme : {"http://", "https://"})
+        if (url.rfind(scheme, 0) == 0)
+            return url.size() > scheme.size() && url[scheme.size()] != '/' &&
+                   url.find_first_of(" \t\r\n") == std::string::npos;
+    return false;
+}
+
+// An option given more than once: which of them the operator meant is not for the server to
+// guess (a wrapper script that adds its own --db would otherwise quietly win or lose).
+std::optional<std::string> repeated(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 1) return option->get_name() + " is given more than once";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a stop asked for from here on is held until the thread that hears it runs,
+    // and every thread started later inherits the block (see StopSignals).
+    scores::StopSignals::block();
     std::string listen = "127.0.0.1:8080", db = "scores.db",
                 pictureBase = "https://graph.facebook.com/", verifyUrl = kDefaultVerifyUrl;
     scores::ServiceLimits service;
     scores::ServerLimits server;
     int tokenMemorySeconds = int(service.tokenMemory.count()), dbConnections = 8;
     bool quiet = false;
+    constexpr int kMostWorkers = scores::ServerLimits::kMostWorkerThreads;
+    constexpr int kMostDbConnections = scores::kMostDatabaseConnections;
 
     CLI::App app{
         "The game's score server. The verifier is asked the --verify-url with access_token=TOKEN "
         "added to its query and must answer a JSON object whose \"id\" is the uploaded fbId."};
-    // A flag given twice takes its last value, as a wrapper script's override expects.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // A repeated option is told below, by name; so is a word the server does not know, so that
+    // "--help --bogus" is a mistake too.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.allow_extras();
     app.set_version_flag("--version", std::string("kalvorin-score-server ") + KALVORIN_VERSION);
     app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0: one the system chooses)")
         ->capture_default_str()
@@ -104,56 +125,75 @@ int main(int argc, char** argv) {
             "", ""));
     app.add_option("--db", db, "SQLite file, or postgresql://... for a PostgreSQL database")
         ->capture_default_str();
-    app.add_option("--picture-base", pictureBase, "prefix of the players' picture addresses")
+    app.add_option("--picture-base", pictureBase,
+                   "prefix of the players' picture addresses (http:// or https://)")
         ->capture_default_str();
     app.add_option("--verify-url", verifyUrl, "the network's token check (http:// or https://)")
         ->capture_default_str();
     app.add_option("--token-memory", tokenMemorySeconds,
-                   "seconds a confirmed token is believed without asking again (0: always ask)")
+                   "seconds a confirmed token is believed without asking again, " + fromTo(0) +
+                       " (0: always ask)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(0));
+        ->check(wholeNumber(0));
     app.add_option("--uploads-per-id", service.uploadsPerIdPerMinute,
-                   "stored uploads per id and minute (0: no limit)")
+                   "stored uploads per id and minute, 0 or more (0: no limit)")
         ->capture_default_str()
         ->check(rate());
     app.add_option("--uploads-per-address", service.uploadsPerAddressPerMinute,
-                   "uploads per client address and minute (0: no limit)")
+                   "uploads per client address and minute, 0 or more (0: no limit)")
         ->capture_default_str()
         ->check(rate());
     app.add_option("--trusted-proxy", service.trustedProxy,
                    "address of the proxy in front, whose X-Forwarded-For names the client");
     app.add_option("--db-connections", dbConnections,
-                   "PostgreSQL connections for reads (uploads take up to 3 more)")
+                   "PostgreSQL connections for reads, " + fromTo(1, kMostDbConnections) +
+                       " (uploads take up to 3 more)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(1));
+        ->check(wholeNumber(1, kMostDbConnections));
     app.add_option("--workers", server.workerThreads,
-                   "threads that run the requests that wait (0: one per core)")
+                   "threads that run the requests that wait, " + fromTo(0, kMostWorkers) +
+                       " (0: one per core)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(0));
+        ->check(wholeNumber(0, kMostWorkers));
     app.add_option("--max-connections", server.maxConnections,
-                   "open connections at most (0: as many as the descriptor limit allows)")
+                   "open connections at most, " + fromTo(0) +
+                       " (0: as many as the descriptor limit allows)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(0));
+        ->check(wholeNumber(0));
     app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
-                   "open connections per IPv4 address or IPv6 /64 (0: a sixteenth of the most)")
+                   "open connections per IPv4 address or IPv6 /64, " + fromTo(0) +
+                       " (0: a sixteenth of the most)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(0));
+        ->check(wholeNumber(0));
     app.add_option("--drain-ms", server.drainMs,
-                   "on SIGTERM, how long requests in flight may take to finish")
+                   "on SIGTERM, how long requests in flight may take to finish, " + fromTo(0) +
+                       " (a second SIGTERM ends them at once)")
         ->capture_default_str()
-        ->check(wholeNumberFrom(0));
+        ->check(wholeNumber(0));
     app.add_flag("--quiet", quiet, "no line per request on standard error");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         std::cout << app.help();
         return 0;
     } catch (const CLI::CallForVersion& e) {
+        if (auto why = rt::unexpectedWord(app)) return refuse(*why);
         std::cout << e.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        return refuse(e.what());
+        if (auto why = repeated(app)) return refuse(*why);
+        return refuse(rt::plainParseError(e, app));
     }
+    if (auto why = repeated(app)) return refuse(*why);
+    if (auto why = rt::unexpectedWord(app)) return refuse(*why);
+    // SQLite takes an empty name for a temporary database, which would lose every score at exit.
+    if (db.empty()) return refuse("--db wants an SQLite file or a postgresql:// address, not \"\"");
+    if (!webAddress(pictureBase))
+        return refuse("--picture-base wants an http:// or https:// address, not \"" + pictureBase +
+                      "\"");
+    // Not echoed: the check's address may carry the application's secret.
+    if (!webAddress(verifyUrl)) return refuse("--verify-url wants an http:// or https:// address");
     service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
     // Behind a proxy every player's connection comes from the proxy's address: it holds no share
     // of its own, only the server's total.
@@ -161,12 +201,8 @@ int main(int argc, char** argv) {
     // The game's largest friends' list fits; uploads are far smaller.
     server.maxBodyBytes = scores::largestFriendsRequestBytes();
 
-    if (verifyUrl.rfind("http://", 0) != 0 && verifyUrl.rfind("https://", 0) != 0)
-        return refuse("--verify-url wants an http:// or https:// address");
-    // Blocked before any thread starts, so that every thread inherits it and only sigwait sees
-    // the signals.
-    const sigset_t signals = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // From here on a SIGTERM is heard at once, whatever the server is doing.
+    scores::StopSignals stopSignals;
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     std::mutex logMutex;
@@ -174,6 +210,7 @@ int main(int argc, char** argv) {
         std::lock_guard lock(logMutex);
         std::cerr << line << '\n';
     };
+    int status = 0;
     try {
         auto store = scores::openScoreStore(db, dbConnections);
         scores::GraphTokenVerifier verifier(verifyUrl);
@@ -181,10 +218,8 @@ int main(int argc, char** argv) {
         scores::ScoreServer http(*store, scoreService, server,
                                  quiet ? scores::HttpServer::Log{} : log);
         std::string error;
-        if (!http.start(listen, error)) {
-            std::cerr << "kalvorin-score-server: " << error << "\n";
-            return 1;
-        }
+        if (!http.start(listen, error)) throw std::runtime_error(error);
+        stopSignals.serving();
         std::cout << "listening on port " << http.port() << std::endl;
         log("kalvorin-score-server: listening on " + listen.substr(0, listen.rfind(':')) + ":" +
             std::to_string(http.port()) + ", scores in " +
@@ -193,15 +228,14 @@ int main(int argc, char** argv) {
             std::to_string(http.limits().maxConnections) + " connections at most, " +
             std::to_string(http.limits().maxConnectionsPerAddress) + " per address, " +
             std::to_string(http.limits().workerThreads) + " workers");
-        int received = 0;
-        sigwait(&signals, &received);
+        stopSignals.waitForStop();
         log("kalvorin-score-server: stopping; finishing the requests in flight");
         http.stop();
         log("kalvorin-score-server: stopped");
     } catch (const std::exception& e) {
         std::cerr << "kalvorin-score-server: " << e.what() << "\n";
-        return 1;
+        status = 1;
     }
     curl_global_cleanup();
-    return 0;
+    return status;
 }

@@ -70,6 +70,10 @@ class ScoreStore {
 // created or brought up to date. Throws std::runtime_error with the reason when the database
 // cannot be opened. `connections` is the number of PostgreSQL connections kept open.
 std::unique_ptr<ScoreStore> openScoreStore(const std::string& where, int connections = 4);
+// The most `connections` one may ask for. A process opens up to twice as many, and four more (see
+// the README); PostgreSQL allows 100 connections unless told otherwise and keeps 3 of them for
+// superusers, so at 40 one process still fits with room for a backup and an operator's psql.
+constexpr int kMostDatabaseConnections = 40;
 bool isPostgresAddress(const std::string& where);
 
 // The rows in the friends' order: highest points first, ties in the order of `asked`.

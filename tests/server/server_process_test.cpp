@@ -6,8 +6,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "runtime/http/http_client.h"
 #include "server/score_service.h"
 #include "server/sqlite_score_store.h"
+#include "support/child_process.h"
 #include "support/fake_verifier.h"
 #include "support/raw_http.h"
 #include "support/scripted_verifier.h"
@@ -51,6 +56,18 @@ std::filesystem::path freshDirectory() {
     return mkdtemp(pattern.data());
 }
 
+// The case's flags, and a loopback port and a database that is never a file left behind for
+// those it does not give (an option given twice is a mistake of its own).
+std::vector<std::string> withDefaults(const std::vector<std::string>& flags) {
+    std::vector<std::string> all;
+    for (const auto& [name, value] :
+         {std::pair{"--listen", "127.0.0.1:0"}, std::pair{"--db", ":memory:"}})
+        if (std::find(flags.begin(), flags.end(), name) == flags.end())
+            all.insert(all.end(), {name, value});
+    all.insert(all.end(), flags.begin(), flags.end());
+    return all;
+}
+
 TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
     struct Case {
         std::vector<std::string> flags;
@@ -62,10 +79,7 @@ TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
          "cannot open postgresql://kalvorin:***@127.0.0.1:1/scores"},
     };
     for (const Case& c : cases) {
-        // A case's own flags come last and win; the database is never a file left behind.
-        std::vector<std::string> flags = {"--listen", "127.0.0.1:0", "--db", ":memory:"};
-        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
-        ServerProcess server(flags);
+        ServerProcess server(withDefaults(c.flags));
         EXPECT_EQ(server.port(), 0);
         EXPECT_NE(server.exitStatus(), 0);
         EXPECT_NE(server.errors().find(c.says), std::string::npos) << server.errors();
@@ -80,22 +94,36 @@ TEST(ServerProcess, CommandLineMistakesExitTwoWithOneLineAndVersionIsTheGames) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{"--no-such-flag"}, "--no-such-flag"},
-        {{"--workers", "-2"}, "--workers: takes a whole number from 0"},
-        {{"--db-connections", "0"}, "--db-connections: takes a whole number from 1"},
+        {{"--no-such-flag"}, "unknown option --no-such-flag"},
+        {{"--help", "--no-such-flag"}, "unknown option --no-such-flag"},
+        {{"scores.db"}, "unexpected argument \"scores.db\""},
+        {{"--workers", "-2"}, "--workers: takes a whole number from 0 to 256"},
+        // The bound, not the hundred thousand threads that would take the machine should this
+        // check ever fail.
+        {{"--workers", "257"}, "--workers: takes a whole number from 0 to 256"},
+        {{"--db-connections", "0"}, "--db-connections: takes a whole number from 1 to 40"},
+        {{"--db-connections", "41"}, "--db-connections: takes a whole number from 1 to 40"},
+        // SQLite's temporary database, gone with every score at exit.
+        {{"--db", ""}, "--db wants an SQLite file or a postgresql:// address"},
+        {{"--picture-base", ""}, "--picture-base wants an http:// or https:// address"},
+        {{"--picture-base", "nan"}, "--picture-base wants an http:// or https:// address"},
+        {{"--picture-base", "https://"}, "--picture-base wants an http:// or https:// address"},
+        {{"--db", "a.db", "--db", "b.db"}, "--db is given more than once"},
+        {{"--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0"},
+         "--listen is given more than once"},
+        {{"--workers", "4", "--workers", "8"}, "--workers is given more than once"},
+        {{"--quiet", "--quiet"}, "--quiet is given more than once"},
         {{"--uploads-per-id", "many"}, "--uploads-per-id: takes a number of 0 or more"},
         {{"--token-memory", "-1"}, "--token-memory: takes a whole number from 0"},
         {{"--drain-ms", "1.5"}, "--drain-ms: takes a whole number from 0"},
-        {{"--db-connections"}, "--db-connections"},
+        {{"--db-connections"}, "--db-connections needs a value"},
         {{"--listen", "127.0.0.1"}, "--listen: takes ADDR:PORT"},
         {{"--listen", "localhost:80"}, "--listen: takes an IP address and a port"},
         {{"--listen", "127.0.0.1:65536"}, "--listen: takes an IP address and a port"},
         {{"--verify-url", "file:///etc/passwd"}, "--verify-url wants an http://"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> flags = {"--listen", "127.0.0.1:0", "--db", ":memory:"};
-        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
-        ServerProcess server(flags);
+        ServerProcess server(withDefaults(c.flags));
         EXPECT_EQ(server.port(), 0) << c.says;
         EXPECT_EQ(server.exitStatus(), 2) << c.says;
         const std::string said = server.errors();
@@ -103,6 +131,13 @@ TEST(ServerProcess, CommandLineMistakesExitTwoWithOneLineAndVersionIsTheGames) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
+
+    // --help tells the ranges that the refusals tell.
+    ServerProcess help({"--help"});
+    const std::string helpText = help.firstLine() + help.restOfOutput();
+    EXPECT_EQ(help.exitStatus(), 0);
+    for (const char* range : {"from 0 to 256", "from 1 to 40"})
+        EXPECT_NE(helpText.find(range), std::string::npos) << range << "\n" << helpText;
 
     const char* gameArgs[] = {"kalvorin", "--version"};
     const std::string game = parseCommandLine(2, gameArgs).output;
@@ -133,6 +168,109 @@ TEST(ServerProcess, SigtermLetsTheUploadInFlightFinishThenExits) {
     }
     scores::SqliteScoreStore store(db);
     EXPECT_EQ(store.find("5")->points, 300);
+    std::filesystem::remove_all(dir);
+}
+
+// A loopback port that takes connections and never says a word, as a database that hangs.
+class SilentListener {
+  public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no loopback port");
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener() {
+        for (int fd : taken_) ::close(fd);
+        ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return port_; }
+    // Whether someone connected within the time; the connection is held open and unanswered.
+    bool connected(std::chrono::milliseconds limit) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) != 1) return false;
+        taken_.push_back(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+        return taken_.back() >= 0;
+    }
+
+  private:
+    int fd_ = -1, port_ = 0;
+    std::vector<int> taken_;
+};
+
+// Waits up to ten seconds for the child's end: its exit status, or -1 when it still runs.
+int exitStatusOf(ChildProcess& child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (!child.ended(&status) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return child.ended(&status) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The operator's stop before the server serves is not put off until it does: here it waits for a
+// database that took the connection and never answers.
+TEST(ServerProcess, SigtermWhileTheDatabaseDoesNotAnswerEndsTheStart) {
+    SilentListener database;
+    const auto dir = freshDirectory();
+    ChildProcess server(
+        {KALVORIN_SCORE_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db",
+         "postgresql://kalvorin@127.0.0.1:" + std::to_string(database.port()) + "/scores"},
+        {}, dir / "server.log", dir / "server.out");
+    ASSERT_TRUE(database.connected(std::chrono::seconds(10))) << contentsOf(dir / "server.log");
+    server.signal(SIGTERM);
+    EXPECT_EQ(exitStatusOf(server), 0) << contentsOf(dir / "server.log");
+    EXPECT_EQ(contentsOf(dir / "server.log"),
+              "kalvorin-score-server: stopped before it began serving\n");
+    EXPECT_EQ(contentsOf(dir / "server.out"), "");
+    if (!server.ended()) server.signal(SIGKILL);  // a server that does not hear SIGTERM
+    server.stop(std::chrono::milliseconds(0));
+    std::filesystem::remove_all(dir);
+}
+
+// The first SIGTERM lets the requests in flight finish; a second does not wait for them.
+TEST(ServerProcess, ASecondSigtermEndsTheDrainAtOnce) {
+    std::atomic<bool> asked{false};
+    scores::HttpServer network([&](const scores::HttpRequestIn&) {
+        asked = true;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return scores::HttpResponseOut{200, "application/json", R"({"id":"5"})"};
+    });
+    std::string error;
+    ASSERT_TRUE(network.start("127.0.0.1:0", error)) << error;
+    const auto dir = freshDirectory();
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--verify-url",
+                          "http://127.0.0.1:" + std::to_string(network.port()) + "/me",
+                          "--drain-ms", "60000"});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    RawConnection c{std::uint16_t(server.port())};
+    c.send(uploadOf("5", "300", "t"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!asked && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(asked);
+    server.signal(SIGTERM);
+    while (server.errors().find("stopping") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.exitStatus(), 0) << server.errors();
+    EXPECT_NE(server.errors().find("kalvorin-score-server: stopped at once; the requests still in "
+                                   "flight were not answered\n"),
+              std::string::npos)
+        << server.errors();
+    EXPECT_NE(statusOf(c.readResponse(5000)), 200);
     std::filesystem::remove_all(dir);
 }
 

@@ -29,7 +29,7 @@ class ChildProcess {
                  const std::filesystem::path& stderrFile,
                  const std::filesystem::path& stdoutFile = {}) {
         // A child that has died must fail the test, not end it by SIGPIPE at the next write.
-        signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipes");
@@ -82,6 +82,10 @@ class ChildProcess {
         if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
         if (status) *status = status_;
         return pid_ <= 0;
+    }
+
+    void signal(int sig) {
+        if (pid_ > 0) kill(pid_, sig);
     }
 
     // Closes its input and waits up to `grace` for it to end by itself, then sends SIGTERM.

@@ -66,6 +66,13 @@ class ServerProcess {
     int port() const { return port_; }
     // What it wrote first on standard output ("listening on port N\n", or what --version says).
     const std::string& firstLine() const { return firstLine_; }
+    // What it wrote on standard output after the first line, up to its end.
+    std::string restOfOutput() {
+        std::string text;
+        char chunk[4096];
+        while (stdout_ && std::fgets(chunk, sizeof chunk, stdout_)) text += chunk;
+        return text;
+    }
     void signal(int sig) { kill(pid_, sig); }
     // The exit status once the process ended within the time, else -1.
     int exitStatus(int timeoutMs = 10000) {
