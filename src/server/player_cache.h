@@ -7,9 +7,10 @@
 // through this process shows before it is answered.
 //
 // The cache is only used while it hears every commit: when the notifications stop (their
-// connection dropped), it forgets everything and stands aside until they come again. A read from
-// the database that began before the cache forgot, or whose players a commit wrote meanwhile,
-// leaves nothing: its rows could be older than what the cache knows.
+// connection dropped, or went silent and missed its heartbeat), it forgets everything and stands
+// aside until they come again. A read from the database that began before the cache forgot, or
+// whose players a commit wrote meanwhile, leaves nothing: its rows could be older than what the
+// cache knows.
 //
 // Thread-safe.
 

@@ -1,6 +1,7 @@
 #include "server/postgres_async_scores.h"
 
 #include <algorithm>
+#include <iostream>
 #include <mutex>
 
 #include "server/postgres_statements.h"
@@ -125,7 +126,20 @@ PostgresAsyncScores::PostgresAsyncScores(boost::asio::any_io_executor executor,
            [cache = cache_](const std::string& payload) {
                for (const Player& p : playersOfNotice(payload)) cache->write(p);
            },
-           [cache = cache_](bool everyOne) { cache->hearing(everyOne); }})),
+           [cache = cache_, lost = false](bool everyOne, const std::string& why) mutable {
+               cache->hearing(everyOne);
+               // One line when it stops, one when it hears again; none at the first start.
+               if (!everyOne)
+                   std::cerr << "kalvorin-score-server: not hearing the uploads committed on the "
+                                "database (" +
+                                    why +
+                                    "): friends' requests are read from the database, not from "
+                                    "memory, until it hears them again\n";
+               else if (lost)
+                   std::cerr << "kalvorin-score-server: hearing the uploads committed on the "
+                                "database again: friends' requests are answered from memory\n";
+               lost = !everyOne;
+           }})),
       writers_(std::make_shared<Writers>(executor, url, writers, cache_)) {
     for (int i = 0; i < std::max(readers, 1); ++i)
         readers_.push_back(PostgresConnection::open(executor, url, postgresStatements()));

@@ -2,6 +2,9 @@
 
 #include <boost/asio/post.hpp>
 #include <chrono>
+#include <iterator>
+
+#include "server/postgres_address.h"
 
 namespace scores {
 
@@ -16,20 +19,18 @@ constexpr auto kConnectTime = std::chrono::seconds(5);
 // A listening connection that dropped is opened anew after this long, and again as long as the
 // database cannot be reached.
 constexpr auto kReopenAfter = std::chrono::milliseconds(250);
+// A listening connection's heartbeat: sent after this long without one, and answered within the
+// deadline or the connection is taken for dropped. A silent flow is found within 4 s.
+constexpr auto kHeartbeatEvery = std::chrono::seconds(1);
+constexpr auto kHeartbeatDeadline = std::chrono::seconds(3);
 
-// libpq's message as one line of the operator's log: it may run over several, with a hint.
-std::string message(const char* text) {
-    std::string s;
-    for (const char* c = text ? text : ""; *c; ++c) {
-        if (*c == '\n' || *c == '\t') {
-            if (!s.empty() && s.back() != ' ') s += ' ';
-        } else {
-            s += *c;
-        }
-    }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s.empty() ? "no reason given" : s;
-}
+// A connection's sockets are kept alive and given up on by the system as well, for the connections
+// that send statements and so have no heartbeat: a flow that a NAT or firewall forgot is found
+// once data sent on it stays unanswered this long, and an idle one within some 11 s. The address
+// may set these itself (keepalives=0 turns them off).
+constexpr const char* kKeepAliveKeywords[] = {
+    "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
+constexpr const char* kKeepAliveValues[] = {"1", "5", "2", "3", "10000"};
 
 }  // namespace
 
@@ -45,6 +46,7 @@ PostgresConnection::PostgresConnection(net::any_io_executor executor, std::strin
       url_(std::move(url)),
       statements_(std::move(statements)),
       connectDeadline_(strand_),
+      heartbeat_(strand_),
       reopen_(strand_) {}
 
 std::shared_ptr<PostgresConnection> PostgresConnection::listen(net::any_io_executor executor,
@@ -91,9 +93,14 @@ void PostgresConnection::next() {
 
 void PostgresConnection::connect() {
     state_ = State::Connecting;
-    connection_ = PQconnectStart(url_.c_str());
+    // The address last, and expanded: what it sets wins over what comes before it.
+    std::vector<const char*> keywords(std::begin(kKeepAliveKeywords), std::end(kKeepAliveKeywords));
+    std::vector<const char*> values(std::begin(kKeepAliveValues), std::end(kKeepAliveValues));
+    keywords.insert(keywords.end(), {"dbname", nullptr});
+    values.insert(values.end(), {url_.c_str(), nullptr});
+    connection_ = PQconnectStartParams(keywords.data(), values.data(), /*expand_dbname=*/1);
     if (!connection_ || PQstatus(connection_) == CONNECTION_BAD) {
-        const std::string why = connection_ ? message(PQerrorMessage(connection_)) : "no memory";
+        const std::string why = connection_ ? said(PQerrorMessage(connection_)) : "no memory";
         forget();
         failAll("cannot reach the database: " + why);
         return openAgainLater();
@@ -116,7 +123,7 @@ void PostgresConnection::pollConnect(PostgresPollingStatusType status) {
     switch (status) {
         case PGRES_POLLING_OK:
             if (PQsetnonblocking(connection_, 1) != 0)
-                return dropped(message(PQerrorMessage(connection_)));
+                return dropped(said(PQerrorMessage(connection_)));
             watchSocket();
             state_ = State::Preparing;
             return prepare(0);
@@ -129,7 +136,7 @@ void PostgresConnection::pollConnect(PostgresPollingStatusType status) {
                                  : net::posix::stream_descriptor::wait_write,
                              [this] { pollConnect(PQconnectPoll(connection_)); });
         default:
-            return dropped(message(PQerrorMessage(connection_)));
+            return dropped(said(PQerrorMessage(connection_)));
     }
 }
 
@@ -167,7 +174,7 @@ void PostgresConnection::send() {
 }
 
 void PostgresConnection::sendThen(bool queued, std::function<void(PostgresRows)> then) {
-    if (!queued) return dropped(message(PQerrorMessage(connection_)));
+    if (!queued) return dropped(said(PQerrorMessage(connection_)));
     answer_ = {};
     then_ = std::move(then);
     flush();
@@ -175,7 +182,7 @@ void PostgresConnection::sendThen(bool queued, std::function<void(PostgresRows)>
 
 void PostgresConnection::flush() {
     const int left = PQflush(connection_);
-    if (left < 0) return dropped(message(PQerrorMessage(connection_)));
+    if (left < 0) return dropped(said(PQerrorMessage(connection_)));
     if (left > 0) return whenReady(net::posix::stream_descriptor::wait_write, [this] { flush(); });
     readAnswer();
 }
@@ -203,12 +210,12 @@ void PostgresConnection::readAnswer() {
                                      std::size_t(PQgetlength(result, r, c)));
             }
         } else if (status != PGRES_COMMAND_OK && answer_.error.empty()) {
-            answer_.error = message(PQresultErrorMessage(result));
+            answer_.error = said(PQresultErrorMessage(result));
         }
         PQclear(result);
     }
     whenReady(net::posix::stream_descriptor::wait_read, [this] {
-        if (PQconsumeInput(connection_) != 1) return dropped(message(PQerrorMessage(connection_)));
+        if (PQconsumeInput(connection_) != 1) return dropped(said(PQerrorMessage(connection_)));
         if (listening_) passNotices();
         readAnswer();
     });
@@ -225,6 +232,7 @@ void PostgresConnection::finishJob(PostgresRows rows) {
 
 void PostgresConnection::dropped(const std::string& why) {
     const State was = state_;
+    stopHearing(why);
     forget();
     if (listening_) return openAgainLater();
     if (was == State::Connecting || was == State::Preparing)
@@ -256,15 +264,21 @@ void PostgresConnection::forget() {
     }
     ++watch_;
     connectDeadline_.cancel();
+    heartbeat_.cancel();
+    heartbeatSent_ = false;
     if (closed_) reopen_.cancel();
     if (connection_) PQfinish(connection_);
     connection_ = nullptr;
     then_ = nullptr;
     state_ = State::Closed;
-    if (hearing_) {
-        hearing_ = false;
-        listening_->hearing(false);
-    }
+    // Closed by its owner: there is no one left to tell.
+    hearing_ = false;
+}
+
+void PostgresConnection::stopHearing(const std::string& why) {
+    if (!hearing_) return;
+    hearing_ = false;
+    listening_->hearing(false, why);
 }
 
 void PostgresConnection::startListening() {
@@ -276,14 +290,15 @@ void PostgresConnection::startListening() {
             // only ever a name.
             char* quoted =
                 PQescapeIdentifier(connection_, rows.rows[0][0].c_str(), rows.rows[0][0].size());
-            if (!quoted) return dropped(message(PQerrorMessage(connection_)));
+            if (!quoted) return dropped(said(PQerrorMessage(connection_)));
             const std::string listen = std::string("LISTEN ") + quoted;
             PQfreemem(quoted);
             sendThen(PQsendQuery(connection_, listen.c_str()) == 1, [this](PostgresRows answer) {
                 if (!answer.error.empty()) return dropped(answer.error);
                 hearing_ = true;
-                listening_->hearing(true);
+                listening_->hearing(true, "");
                 passNotices();
+                beatLater();
                 waitForNotices();
             });
         });
@@ -292,17 +307,56 @@ void PostgresConnection::startListening() {
 void PostgresConnection::waitForNotices() {
     whenReady(net::posix::stream_descriptor::wait_read, [this] {
         if (PQconsumeInput(connection_) != 1 || PQstatus(connection_) == CONNECTION_BAD)
-            return dropped(message(PQerrorMessage(connection_)));
+            return dropped(said(PQerrorMessage(connection_)));
         passNotices();
-        // Nothing else is sent here, so any result is the database's farewell.
+        // The only statement sent here is the heartbeat; any other result is the database's
+        // farewell.
+        bool answered = false;
         while (!PQisBusy(connection_)) {
             PGresult* result = PQgetResult(connection_);
             if (!result) break;
+            answered = true;
             PQclear(result);
         }
         if (PQstatus(connection_) == CONNECTION_BAD) return dropped("connection lost");
+        if (answered && heartbeatSent_) {
+            heartbeatSent_ = false;
+            beatLater();
+        }
         waitForNotices();
     });
+}
+
+void PostgresConnection::beatLater() {
+    heartbeat_.expires_after(kHeartbeatEvery);
+    heartbeat_.async_wait([self = shared_from_this(), watch = watch_](auto ec) {
+        if (ec || self->closed_ || watch != self->watch_) return;
+        self->beat();
+    });
+}
+
+void PostgresConnection::beat() {
+    if (PQsendQuery(connection_, "SELECT 1") != 1)
+        return dropped(said(PQerrorMessage(connection_)));
+    heartbeatSent_ = true;
+    heartbeat_.expires_after(kHeartbeatDeadline);
+    heartbeat_.async_wait(
+        [self = shared_from_this(), watch = watch_, sent = ++heartbeats_](auto ec) {
+            if (ec || self->closed_ || watch != self->watch_ || !self->heartbeatSent_ ||
+                sent != self->heartbeats_)
+                return;
+            self->dropped("no answer to a heartbeat within " +
+                          std::to_string(kHeartbeatDeadline.count()) + " s");
+        });
+    flushHeartbeat();
+}
+
+void PostgresConnection::flushHeartbeat() {
+    const int left = PQflush(connection_);
+    if (left < 0) return dropped(said(PQerrorMessage(connection_)));
+    // The wait for the answer is waitForNotices's, already under way.
+    if (left > 0)
+        whenReady(net::posix::stream_descriptor::wait_write, [this] { flushHeartbeat(); });
 }
 
 void PostgresConnection::passNotices() {
@@ -311,6 +365,10 @@ void PostgresConnection::passNotices() {
         PQfreemem(n);
         listening_->notice(payload);
     }
+}
+
+std::string PostgresConnection::said(const char* text) const {
+    return databaseMessage(text ? text : "", url_);
 }
 
 void PostgresConnection::openAgainLater() {

@@ -9,6 +9,11 @@
 // prepared then, and it is opened anew when the database drops it. A statement the dropped
 // connection was running is sent once more on the new one: every statement given here may run
 // twice (reads, and writes that leave the same rows however often they run).
+//
+// Its socket has TCP keepalives and a TCP user timeout (unless the address sets its own), so that
+// a flow that a NAT or firewall forgot fails the statement sent on it, which is then sent once
+// more on a new connection, rather than leaving it unanswered for as long as the system
+// retransmits.
 
 #include <libpq-fe.h>
 
@@ -37,11 +42,19 @@ struct PreparedStatement {
 
 // A connection that listens: it asks the database for its channel's name, listens on it, and then
 // hands each notification's text to `notice`; `hearing` says when it begins to hear every one,
-// and when it stops (the connection dropped: it is opened anew after a short while).
+// and when it stops, and why (the connection dropped or went silent: it is opened anew after a
+// short while).
+//
+// A connection that only listens sends nothing of its own, so a flow that stopped carrying bytes
+// without being closed (a NAT or firewall in between that forgot it) would look like a quiet
+// database for as long as the system keeps the socket. It therefore sends a heartbeat, a
+// `SELECT 1`, after every second of quiet, and takes a heartbeat unanswered within 3 s for a
+// dropped connection. The round trip goes through whatever stands in between (a relay, a session
+// pooler that answers the system's keepalives itself) to the very session that listens.
 struct Listening {
     std::string channelQuery;  // a statement whose one row and column is the channel's name
     std::function<void(const std::string& payload)> notice;
-    std::function<void(bool everyOne)> hearing;
+    std::function<void(bool everyOne, const std::string& why)> hearing;
 };
 
 class PostgresConnection : public std::enable_shared_from_this<PostgresConnection> {
@@ -49,6 +62,7 @@ class PostgresConnection : public std::enable_shared_from_this<PostgresConnectio
     using Done = std::function<void(PostgresRows)>;
 
     // `url` is a libpq connection string or URI. Nothing is opened until the first statement.
+    // Every error text it gives is one line without the address's password.
     static std::shared_ptr<PostgresConnection> open(boost::asio::any_io_executor executor,
                                                     std::string url,
                                                     std::vector<PreparedStatement> statements);
@@ -99,6 +113,12 @@ class PostgresConnection : public std::enable_shared_from_this<PostgresConnectio
     void startListening();
     void waitForNotices();
     void passNotices();
+    void beatLater();
+    void beat();
+    void flushHeartbeat();
+    void stopHearing(const std::string& why);
+    // libpq's or the database's text as one line without the password.
+    std::string said(const char* text) const;
     void openAgainLater();
     // Watches the socket libpq uses now, which its connect may change.
     void watchSocket();
@@ -113,6 +133,9 @@ class PostgresConnection : public std::enable_shared_from_this<PostgresConnectio
     // Counts the sockets watched: a wait begun on one that has since been let go is stale.
     unsigned watch_ = 0;
     boost::asio::steady_timer connectDeadline_;
+    boost::asio::steady_timer heartbeat_;  // the next heartbeat, or the one sent's deadline
+    bool heartbeatSent_ = false;           // and not yet answered
+    unsigned heartbeats_ = 0;              // counts those sent: a deadline past its own is stale
     std::optional<Listening> listening_;
     bool hearing_ = false;
     boost::asio::steady_timer reopen_;

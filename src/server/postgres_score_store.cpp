@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <pqxx/pqxx>
-#include <regex>
 
 #include "server/postgres_async_scores.h"
 #include "server/postgres_statements.h"
@@ -61,13 +60,6 @@ Player playerOf(const pqxx::row& row) {
 
 }  // namespace
 
-std::string withoutPassword(const std::string& url) {
-    static const std::regex userPassword(R"(^([a-z]+://[^:/@?]*):[^@/?]*@)");
-    static const std::regex queryPassword(R"(([?&]password=)[^&]*)");
-    return std::regex_replace(std::regex_replace(url, userPassword, "$1:***@"), queryPassword,
-                              "$1***");
-}
-
 struct PostgresScoreStore::Link {
     explicit Link(const std::string& url) : c(url) {}
     pqxx::connection c;
@@ -84,7 +76,8 @@ PostgresScoreStore::PostgresScoreStore(std::string url, int connections)
         migrate(first->c);
         giveBack(std::move(first));
     } catch (const std::exception& e) {
-        throw std::runtime_error("cannot open " + withoutPassword(url_) + ": " + e.what());
+        throw std::runtime_error("cannot open " + withoutPassword(url_) + ": " +
+                                 databaseMessage(e.what(), url_));
     }
 }
 
@@ -113,7 +106,7 @@ PostgresScoreStore::Connection PostgresScoreStore::borrow() {
         lock.lock();
         --open_;
         returned_.notify_one();
-        throw StoreUnavailable(std::string("cannot reach the database: ") + e.what());
+        throw StoreUnavailable("cannot reach the database: " + databaseMessage(e.what(), url_));
     }
 }
 
@@ -138,11 +131,12 @@ auto PostgresScoreStore::withConnection(const char* what, Work&& work) {
         } catch (const pqxx::broken_connection& e) {
             c.reset();
             giveBack(nullptr);
-            if (attempt > 0) throw StoreUnavailable(std::string(what) + ": " + e.what());
+            if (attempt > 0)
+                throw StoreUnavailable(std::string(what) + ": " + databaseMessage(e.what(), url_));
         } catch (const std::exception& e) {
             // A failed statement leaves the connection as it was; only its transaction ended.
             giveBack(c->c.is_open() ? std::move(c) : nullptr);
-            throw StoreUnavailable(std::string(what) + ": " + e.what());
+            throw StoreUnavailable(std::string(what) + ": " + databaseMessage(e.what(), url_));
         }
     }
 }

@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "server/group_commit.h"
+#include "server/postgres_address.h"
 #include "server/score_store.h"
 
 namespace scores {
 
 class PostgresScoreStore : public ScoreStore {
   public:
-    // `url` is a libpq connection URI. Throws std::runtime_error (whose text holds no password)
-    // when the database cannot be reached or its schema cannot be brought up to date.
+    // `url` is a libpq connection URI. Throws std::runtime_error (one line that holds no
+    // password) when the database cannot be reached or its schema cannot be brought up to date;
+    // StoreUnavailable's texts are alike.
     PostgresScoreStore(std::string url, int connections);
     ~PostgresScoreStore() override;
 
@@ -50,8 +52,5 @@ class PostgresScoreStore : public ScoreStore {
     int turns_;            // transactions of uploads under way at once
     GroupCommit uploads_;  // writes through the pool above
 };
-
-// The address as it may be shown: without the password of its user part or its query.
-std::string withoutPassword(const std::string& url);
 
 }  // namespace scores

@@ -1,7 +1,8 @@
 // The PostgreSQL store's side that no thread waits on: two server processes on one database (two
 // of them here, side by side) see each other's uploads a moment later and their own at once; a
 // dropped connection is opened again, and what was remembered while commits could go unheard is
-// forgotten; a database out of reach is an error, not a wait.
+// forgotten, as it is when the listening connection goes silent without being closed; a database
+// out of reach is an error, not a wait.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "server/postgres_connection.h"
 #include "server/postgres_score_store.h"
 #include "server/postgres_statements.h"
+#include "support/tcp_relay.h"
 #include "support/test_postgres.h"
 
 namespace {
@@ -142,6 +144,51 @@ TEST(PostgresAsync, DroppedConnectionsOpenAgainAndWhatCouldHaveGoneUnheardIsForg
     EXPECT_EQ(uploadTo(b, {"1", "Ann", 200}), "");
     EXPECT_TRUE(within5s([&] { return b.remembering(); }));
     EXPECT_EQ(friendsOf(b, {"1"}), "Ann:200");
+}
+
+// Process B's listening connection stops carrying bytes, neither end closed (a NAT or firewall that
+// forgot the flow): B finds out within seconds, forgets, reads the database until it hears
+// again, and says so once each way, without its address's password.
+TEST(PostgresAsync, AListeningConnectionGoneSilentIsFoundWithinSecondsAndMemoryForgotten) {
+    SKIP_WITHOUT_POSTGRES();
+    TestSchema schema;
+    scores::PostgresScoreStore store(schema.url(), 1);
+    IoThreads io(2);
+    PostgresAsyncScores a(io.executor(), schema.url(), 1, 1);
+    const TestPostgresServer database = testPostgresServer();
+    TcpRelay relay(database.host, database.port);
+    PostgresAsyncScores b(io.executor(), schema.urlThrough(relay.port(), "s3cret-pw"), 1, 1);
+    ASSERT_TRUE(within5s([&] { return a.remembering() && b.remembering(); }));
+    ASSERT_EQ(relay.accepted(), 1u);  // b's listening connection; the others open on first use
+    EXPECT_EQ(uploadTo(a, {"1", "Ann", 100}), "");
+    EXPECT_EQ(friendsOfWithin5s(b, {"1"}, "Ann:100"), "Ann:100");  // and b remembers it
+
+    testing::internal::CaptureStderr();
+    relay.silence(0);
+    EXPECT_EQ(uploadTo(a, {"1", "Ann", 300}), "");
+    const auto silent = std::chrono::steady_clock::now();
+    std::string seen;
+    while ((seen = friendsOf(b, {"1"})) == "Ann:100" &&
+           std::chrono::steady_clock::now() - silent < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto found = std::chrono::steady_clock::now() - silent;
+    EXPECT_EQ(seen, "Ann:300");
+    // One second of quiet and a 3 s deadline, and a margin for a loaded machine.
+    EXPECT_LT(found, std::chrono::seconds(8));
+
+    // A new connection through the relay carries bytes: b hears again, and what it remembers
+    // from then on is kept up to date.
+    EXPECT_TRUE(within5s([&] { return b.remembering(); }));
+    EXPECT_EQ(friendsOf(b, {"1"}), "Ann:300");
+    EXPECT_EQ(uploadTo(a, {"1", "Ann", 400}), "");
+    EXPECT_EQ(friendsOfWithin5s(b, {"1"}, "Ann:400"), "Ann:400");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "kalvorin-score-server: not hearing the uploads committed on the database (no "
+              "answer to a heartbeat within 3 s): friends' requests are read from the database, "
+              "not from memory, until it hears them again\n"
+              "kalvorin-score-server: hearing the uploads committed on the database again: "
+              "friends' requests are answered from memory\n");
 }
 
 TEST(PostgresAsync, ADatabaseOutOfReachIsAnErrorAtOnceAndAFailedStatementKeepsItsConnection) {

@@ -17,7 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <pqxx/pqxx>
 #include <pugixml.hpp>
+#include <sstream>
 #include <thread>
 
 #include "app/command_line.h"
@@ -28,6 +30,7 @@
 #include "support/fake_verifier.h"
 #include "support/raw_http.h"
 #include "support/scripted_verifier.h"
+#include "support/tcp_relay.h"
 #include "support/test_postgres.h"
 
 namespace {
@@ -68,23 +71,84 @@ std::vector<std::string> withDefaults(const std::vector<std::string>& flags) {
     return all;
 }
 
-TEST(ServerProcess, SaysWhyItCannotStartAndShowsNoPassword) {
+// Each reason is one line (libpq's own run over several) and no form of a password is in it.
+TEST(ServerProcess, SaysWhyItCannotStartInOneLineAndShowsNoPassword) {
     struct Case {
         std::vector<std::string> flags;
         std::string says;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"--db", "/nonexistent/dir/scores.db"}, "cannot open /nonexistent/dir/scores.db"},
         {{"--db", "postgresql://kalvorin:sekret@127.0.0.1:1/scores"},
-         "cannot open postgresql://kalvorin:***@127.0.0.1:1/scores"},
+         "cannot open postgresql://kalvorin:***@127.0.0.1:1/scores: connection to server at "
+         "\"127.0.0.1\", port 1 failed: Connection refused Is the server running"},
+        // libpq quotes the whole address it cannot read, and a password it cannot decode.
+        {{"--db", "postgresql://kalvorin:sekret@[::1:bad/kalvorin"},
+         "cannot open postgresql://kalvorin:***@[::1:bad/kalvorin: "},
+        {{"--db", "postgresql://kalvorin@127.0.0.1:1/k?password=sekret%zz"},
+         "invalid percent-encoded token: \"***\""},
     };
+    // A wrong password, where the test database asks for one (scripts/with-postgres's does, of
+    // kalvorin_password).
+    if (!testPostgresUrl().empty()) {
+        const std::string wrong =
+            testPostgresUrlAs("kalvorin_password", "sekret", testPostgresServer().port);
+        try {
+            pqxx::connection letIn(wrong);
+        } catch (const std::exception&) {
+            cases.push_back({{"--db", wrong}, "password authentication failed"});
+        }
+    }
     for (const Case& c : cases) {
         ServerProcess server(withDefaults(c.flags));
         EXPECT_EQ(server.port(), 0);
         EXPECT_NE(server.exitStatus(), 0);
-        EXPECT_NE(server.errors().find(c.says), std::string::npos) << server.errors();
-        EXPECT_EQ(server.errors().find("sekret"), std::string::npos);
+        const std::string said = server.errors();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("sekret"), std::string::npos) << said;
+        EXPECT_EQ(said.rfind("kalvorin-score-server: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find('\t'), std::string::npos) << said;
     }
+}
+
+// The database lost once the server runs: the listening connection and each request that needs
+// the database say so, each in one line, without the address's password.
+TEST(ServerProcess, ADatabaseLostLaterIsToldOneLineAtATimeWithoutThePassword) {
+    SKIP_WITHOUT_POSTGRES();
+    TestSchema schema;
+    const TestPostgresServer database = testPostgresServer();
+    TcpRelay relay(database.host, database.port);
+    ServerProcess server(
+        {"--listen", "127.0.0.1:0", "--db", schema.urlThrough(relay.port(), "sekret"), "--quiet"});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    auto friendsStatus = [&] {
+        RawConnection c{std::uint16_t(server.port())};
+        c.send(formPost("/k/friends", "fbFacebookIds=1,2"));
+        return statusOf(c.readResponse());
+    };
+    EXPECT_EQ(friendsStatus(), 200);
+
+    relay.close();
+    // The cached reading connection finds the drop, and a new one is refused.
+    EXPECT_EQ(friendsStatus(), 503);
+    EXPECT_EQ(friendsStatus(), 503);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.errors().find("not hearing") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.exitStatus(), 0);
+
+    const std::string said = server.errors();
+    EXPECT_NE(said.find("not hearing the uploads committed on the database"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("cannot reach the database: connection to server at"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("sekret"), std::string::npos) << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("kalvorin-score-server: ", 0), 0u) << said;
 }
 
 // An operator's typing mistake: status 2 and one line that names it, before anything starts.
