@@ -128,15 +128,25 @@ TEST(ServerProcess, ADatabaseLostLaterIsToldOneLineAtATimeWithoutThePassword) {
         return statusOf(c.readResponse());
     };
     EXPECT_EQ(friendsStatus(), 200);
+    // The listening connection opens in the background: the process has heard the database once
+    // it has, and no connection opened through the relay for a second says it has.
+    for (auto [seen, since] = std::pair{relay.accepted(), std::chrono::steady_clock::now()};
+         std::chrono::steady_clock::now() - since < std::chrono::seconds(1);) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (relay.accepted() != seen)
+            seen = relay.accepted(), since = std::chrono::steady_clock::now();
+    }
 
     relay.close();
-    // The cached reading connection finds the drop, and a new one is refused.
-    EXPECT_EQ(friendsStatus(), 503);
-    EXPECT_EQ(friendsStatus(), 503);
+    // Until the process notices that its listening connection is gone it may still answer from
+    // what it remembers; once it has, the cached reading connection finds the drop and a new one
+    // is refused.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (server.errors().find("not hearing") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(friendsStatus(), 503);
+    EXPECT_EQ(friendsStatus(), 503);
     server.signal(SIGTERM);
     EXPECT_EQ(server.exitStatus(), 0);
 
