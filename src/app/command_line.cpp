@@ -6,7 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <system_error>
+
+#include "runtime/operator_log.h"
 
 #ifndef KALVORIN_VERSION
 #define KALVORIN_VERSION "unknown"
@@ -45,6 +48,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 // lose what its writer sent to the first opening. A directory holds no commands.
 std::string checkScript(const std::string& path) {
     if (path == "-") return {};
+    if (path.empty()) return "--script takes a path (or \"-\"), not \"\"";
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return "no script file " + path;
@@ -58,8 +62,13 @@ std::string inQuotes(const std::string& value) {
     return "\"" + value + "\"";
 }
 
-// CLI11 says a missing value as "--window: 1 required WxH missing"; the player gets the option's
-// name and what it takes.
+std::string givenTwice(const std::string& name) {
+    return name + " is given more than once; give it once";
+}
+
+// CLI11 says a missing value as "--window: 1 required WxH missing" and a repeated one as
+// "--window: At Most 1 required but received 2"; the player gets the option's name and what is
+// wrong with it.
 std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
     const std::string what = e.what();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
@@ -69,9 +78,18 @@ std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
             option = app.get_option(name);
         } catch (const CLI::OptionNotFound&) {
         }
+        if (option && option->count() > 1) return givenTwice(name);
         if (option) return name + " needs a value (" + option->get_type_name() + ")";
     }
     return what;
+}
+
+// The first option given more than once (a flag too: which of two was meant is never sure), or
+// none.
+std::optional<std::string> repeatedOption(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 1) return option->get_name();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -88,8 +106,9 @@ std::string checkLogicalScreen(int w, int h) {
 CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
     std::string window, dpi, screenDpi, seed, script;
-    CLI::App app{"Kalvorin: stack the pieces into a tower that does not fall.", "kalvorin"};
-    app.set_version_flag("--version", std::string("kalvorin ") + KALVORIN_VERSION);
+    CLI::App app{"Kalvorin: stack the pieces into a tower that does not fall.",
+                 std::string(kProgramName)};
+    app.set_version_flag("--version", std::string(kProgramName) + " " + KALVORIN_VERSION);
     // Unknown words are collected and told below, so that "--help --bogus" is a mistake too.
     app.allow_extras();
     app.footer(
@@ -137,7 +156,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     // Every mistake is one line: the player reads it without scrolling.
     auto refuse = [&](const std::string& why) {
         result.exitCode = 2;
-        result.error = "kalvorin: " + why + " (--help lists the options)\n";
+        std::ostringstream line;
+        rt::OperatorLog(std::string(kProgramName), line).tell(why + " (--help lists the options)");
+        result.error = line.str();
         return result;
     };
     auto unexpected = [&]() -> std::optional<std::string> {
@@ -162,6 +183,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
         return refuse(plainParseError(e, app));
     }
     if (auto why = unexpected()) return refuse(*why);
+    if (auto name = repeatedOption(app)) return refuse(givenTwice(*name));
+    // An empty path names no file: the game would run without the store or settings asked for.
+    using PathOption = std::pair<const char*, const std::optional<std::filesystem::path>*>;
+    for (const auto& [name, path] : {PathOption{"--store", &cl.store}, {"--config", &cl.config}})
+        if (*path && (*path)->empty()) return refuse(std::string(name) + " takes a path, not \"\"");
 
     if (windowOption->count()) {
         if (!parseSize(window, cl.platform.width, cl.platform.height))
