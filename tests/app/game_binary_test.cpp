@@ -106,11 +106,17 @@ TEST(GameBinary, EveryLineOnStandardErrorStartsWithTheGamesName) {
     std::ofstream(dir / "file") << "not a folder";
     std::ofstream(dir / "game.ini") << "no_such_setting = 1\nscore_server = ftp://x\n";
     setenv("KALVORIN_FACEBOOK_APP_ID", "123\n456", 1);
+    // The sanitizer build's own report at exit (the suppressions it used) is not the game's.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const bool hadLsan = lsan != nullptr;
+    const std::string lsanBefore = hadLsan ? lsan : "";
+    setenv("LSAN_OPTIONS", (lsanBefore + (hadLsan ? ":" : "") + "print_suppressions=0").c_str(), 1);
     const GameRun run =
         runGame({"--headless", "--store", (dir / "file" / "progress.db").string(), "--config",
                  (dir / "game.ini").string()},
                 "snapshot " + (dir / "no-folder" / "shot.png").string() + "\nquit\n");
     unsetenv("KALVORIN_FACEBOOK_APP_ID");
+    hadLsan ? setenv("LSAN_OPTIONS", lsanBefore.c_str(), 1) : unsetenv("LSAN_OPTIONS");
     EXPECT_EQ(run.exitCode, 2) << "the failed snapshot is an error answer";
     std::istringstream lines(run.error);
     int told = 0;
