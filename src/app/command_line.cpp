@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <system_error>
 
 #include "runtime/command_line_mistakes.h"
+#include "runtime/operator_log.h"
 
 #ifndef KALVORIN_VERSION
 #define KALVORIN_VERSION "unknown"
@@ -47,6 +49,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 // lose what its writer sent to the first opening. A directory holds no commands.
 std::string checkScript(const std::string& path) {
     if (path == "-") return {};
+    if (path.empty()) return "--script takes a path (or \"-\"), not \"\"";
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return "no script file " + path;
@@ -74,8 +77,9 @@ std::string checkLogicalScreen(int w, int h) {
 CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     CommandLine cl;
     std::string window, dpi, screenDpi, seed, script;
-    CLI::App app{"Kalvorin: stack the pieces into a tower that does not fall.", "kalvorin"};
-    app.set_version_flag("--version", std::string("kalvorin ") + KALVORIN_VERSION);
+    CLI::App app{"Kalvorin: stack the pieces into a tower that does not fall.",
+                 std::string(kProgramName)};
+    app.set_version_flag("--version", std::string(kProgramName) + " " + KALVORIN_VERSION);
     // Unknown words are collected and told below, so that "--help --bogus" is a mistake too.
     app.allow_extras();
     app.footer(
@@ -123,7 +127,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     // Every mistake is one line: the player reads it without scrolling.
     auto refuse = [&](const std::string& why) {
         result.exitCode = 2;
-        result.error = "kalvorin: " + why + " (--help lists the options)\n";
+        std::ostringstream line;
+        rt::OperatorLog(std::string(kProgramName), line).tell(why + " (--help lists the options)");
+        result.error = line.str();
         return result;
     };
     try {
@@ -141,6 +147,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
         return refuse(rt::plainParseError(e, app));
     }
     if (auto why = rt::unexpectedWord(app)) return refuse(*why);
+    if (auto why = rt::repeatedOption(app)) return refuse(*why);
+    // An empty path names no file: the game would run without the store or settings asked for.
+    using PathOption = std::pair<const char*, const std::optional<std::filesystem::path>*>;
+    for (const auto& [name, path] : {PathOption{"--store", &cl.store}, {"--config", &cl.config}})
+        if (*path && (*path)->empty()) return refuse(std::string(name) + " takes a path, not \"\"");
 
     if (windowOption->count()) {
         if (!parseSize(window, cl.platform.width, cl.platform.height))

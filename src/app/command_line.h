@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/platform.h"
+
+// The name the game goes by on the command line, and before each line it tells its operator.
+inline constexpr std::string_view kProgramName = "kalvorin";
 
 struct CommandLine {
     rt::PlatformOptions platform;

@@ -11,6 +11,7 @@
 #include "runtime/ads.h"
 #include "runtime/assets.h"
 #include "runtime/headless_runner.h"
+#include "runtime/operator_log.h"
 #include "runtime/platform.h"
 #include "runtime/rating/rating_prompt.h"
 #include "runtime/settings/settings.h"
@@ -22,16 +23,21 @@
 #include "ui/screens.h"
 
 int main(int argc, char** argv) {
+    // Everything the game tells on standard error goes through here, its name before each line.
+    rt::OperatorLog log(std::string(kProgramName), std::cerr);
+    log.serveTheProcess();
+    std::ostream& errors = log.stream();
+
     const CommandLineResult parsed = parseCommandLine(argc, argv);
     std::cout << parsed.output;
-    std::cerr << parsed.error;
+    std::cerr << parsed.error;  // a line of the same form, made by the same kind of log
     if (!parsed.run) return parsed.exitCode;
     const CommandLine* cl = &*parsed.run;
 
     // Without its pictures and sounds the game can show nothing: say where it looked, once.
     std::string missing;
     if (!rt::findAssets(missing)) {
-        std::cerr << "kalvorin: " << missing << "\n";
+        log.tell(missing);
         return 1;
     }
 
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
     try {
         kalvorin::LevelTable::instance();
     } catch (const std::exception& e) {
-        std::cerr << "kalvorin: " << e.what() << "\n";
+        log.tell(e.what());
         return 3;
     }
 
@@ -47,28 +53,29 @@ int main(int argc, char** argv) {
     if (!cl->platform.headless) {
         std::string why;
         if (!rt::windowAvailable(why)) {
-            std::cerr << "kalvorin: no display available (" << why
-                      << "); run with --headless to play without a window\n";
+            log.tell("no display available (" + why +
+                     "); run with --headless to play without a window");
             return 1;
         }
         device = rt::makeWindowDevice();
     }
 
     const std::filesystem::path storePath =
-        cl->store ? *cl->store : rt::defaultStorePath("kalvorin");
-    rt::Store store(storePath, std::cerr);
+        cl->store ? *cl->store : rt::defaultStorePath(kProgramName);
+    rt::Store store(storePath, errors);
     rt::Settings settings(KalvorinSettings::definitions());
-    readSocialEnvironment(settings, std::cerr);
-    if (cl->config) settings.loadFile(*cl->config, std::cerr);
+    readSocialEnvironment(settings, errors);
+    if (cl->config) settings.loadFile(*cl->config, errors);
     const KalvorinSettings values = KalvorinSettings::from(settings);
     // The rating prompt keeps its own counts beside the store (in memory with an in-memory store).
     const std::filesystem::path ratingFile =
         store.keepsProgress() ? storePath.parent_path() / "rating.ini" : std::filesystem::path();
-    rt::RatingPrompt rating(ratingFile, std::cerr);
+    rt::RatingPrompt rating(ratingFile, errors);
 
     rt::Platform platform(cl->platform, std::move(device));
+    platform.ctx.diagnostics = &errors;
     rt::Ads ads(platform.stage, "bannerHouse");
-    const std::unique_ptr<rt::Social> social = chooseSocial(values, platform.ctx, std::cerr);
+    const std::unique_ptr<rt::Social> social = chooseSocial(values, platform.ctx, errors);
     registerViews(platform);
 
     Kalvorin app(platform, store, settings, values, *social, rating, ads);
@@ -89,7 +96,7 @@ int main(int argc, char** argv) {
     if (cl->script == "-") return runner.run(std::cin, std::cout);
     std::ifstream script(cl->script);
     if (!script) {
-        std::cerr << "kalvorin: cannot read script " << cl->script << "\n";
+        log.tell("cannot read script " + cl->script);
         return 2;
     }
     return runner.run(script, std::cout);

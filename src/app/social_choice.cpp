@@ -19,7 +19,7 @@ void readSocialEnvironment(rt::Settings& settings, std::ostream& diagnostics) {
         const std::string v = value;
         // One line each: a value cannot bring in a second setting.
         if (v.find_first_of("\r\n") != std::string::npos) {
-            diagnostics << "kalvorin: " << variable << " holds a line break; it is ignored\n";
+            diagnostics << variable << " holds a line break; it is ignored\n";
             continue;
         }
         settings.loadText(std::string(key) + " = " + v + "\n", variable, diagnostics);
@@ -35,7 +35,7 @@ bool socialConfigured(const KalvorinSettings& values) {
 std::unique_ptr<rt::Social> chooseSocial(const KalvorinSettings& values, rt::Context& ctx,
                                          std::ostream& diagnostics) {
     if (!socialConfigured(values)) {
-        diagnostics << "kalvorin: sharing is off: no Facebook application id and client token "
+        diagnostics << "sharing is off: no Facebook application id and client token "
                        "are configured (facebook_app_id, facebook_client_token; see settings.md "
                        "in the game's documentation)\n";
         return std::make_unique<rt::UnsupportedSocial>();
@@ -47,7 +47,6 @@ std::unique_ptr<rt::Social> chooseSocial(const KalvorinSettings& values, rt::Con
                            ? rt::defaultStateFile("kalvorin", "facebook-login.json")
                            : std::filesystem::path(values.facebookTokenFile);
     if (config.tokenFile.empty())
-        diagnostics
-            << "kalvorin: no home folder for the Facebook login; it lasts for this run only\n";
+        diagnostics << "no home folder for the Facebook login; it lasts for this run only\n";
     return std::make_unique<rt::GraphSocial>(ctx, std::move(config), diagnostics);
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
+
+#include "runtime/operator_log.h"
 
 namespace kalvorin {
 
@@ -49,7 +50,7 @@ b2PolygonShape polygonOf(std::span<const b2Vec2> vertices) {
     }
     static bool told = false;
     if (!told) {
-        std::cerr << "kalvorin: a piece outline too small for the physics engine became a box\n";
+        rt::tellOperator("a piece outline too small for the physics engine became a box");
         told = true;
     }
     b2Vec2 lo(0, 0), hi(0, 0);

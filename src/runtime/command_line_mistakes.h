@@ -20,15 +20,30 @@ inline std::optional<std::string> unexpectedWord(const CLI::App& app) {
                                                   : "unexpected argument \"" + word + "\"";
 }
 
-// CLI11 says a missing value as "--window: 1 required WxH missing"; the reader gets the option's
-// name and what it takes.
+inline std::string givenTwice(const std::string& name) {
+    return name + " is given more than once";
+}
+
+// An option given more than once (a flag too): which of them was meant is not for the program to
+// guess, and a wrapper script's own copy would otherwise quietly win or lose.
+inline std::optional<std::string> repeatedOption(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 1) return givenTwice(option->get_name());
+    return std::nullopt;
+}
+
+// CLI11 says a missing value as "--window: 1 required WxH missing" and, when it throws on a
+// repeat, a repeated one as "--window: At Most 1 required but received 2"; the reader gets the
+// option's name and what is wrong with it.
 inline std::string plainParseError(const CLI::ParseError& e, const CLI::App& app) {
     const std::string what = e.what();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         const std::string name = what.substr(0, what.find(':'));
         for (const CLI::Option* option : app.get_options())
             if (option->check_name(name))
-                return name + " needs a value (" + option->get_type_name() + ")";
+                return option->count() > 1
+                           ? givenTwice(name)
+                           : name + " needs a value (" + option->get_type_name() + ")";
     }
     return what;
 }

@@ -2,10 +2,15 @@
 
 #include <ostream>
 
+#include "runtime/operator_log.h"
+
 namespace rt {
 
 void tellOperator(const Context& ctx, const std::string& line) {
-    if (ctx.diagnostics) *ctx.diagnostics << "kalvorin: " << line << "\n";
+    if (ctx.diagnostics)
+        *ctx.diagnostics << line << '\n';
+    else
+        tellOperator(line);
 }
 
 }  // namespace rt

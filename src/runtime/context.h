@@ -33,7 +33,8 @@ struct Context {
     Social* social = nullptr;
     RatingPrompt* rating = nullptr;
     HttpClient* http = nullptr;
-    // Where lines for whoever runs the game go: standard error, unless a test reads them.
+    // Where lines for whoever runs the game go: an OperatorLog's stream, which puts the
+    // program's name before each; none: the process's log (see operator_log.h).
     std::ostream* diagnostics = nullptr;
 
     // The application sent to the background and brought back. Delivered to every registered
@@ -42,8 +43,8 @@ struct Context {
     Signal<> appActivate;
 };
 
-// One line on the context's diagnostics ("kalvorin: " + line); nothing where it has none. What
-// failed and why, for the operator: never a token, a code or another secret.
+// One line on the context's diagnostics, or the process's log where it has none. What failed and
+// why, for the operator: never a token, a code or another secret.
 void tellOperator(const Context& ctx, const std::string& line);
 
 }  // namespace rt

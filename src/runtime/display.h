@@ -239,8 +239,14 @@ class Label : public DisplayObject {
     // centre or right edge at x.
     TextAlign align = TextAlign::Left;
     double wrapWidth = 0;  // 0: one line; else lines wrap and align within this width
+    // With one line: at most this wide, px. A longer text ends in "…" after the last whole
+    // character (a letter with its accents, an emoji) that leaves room for it. 0: any width.
+    double fitWidth = 0;
     // A soft dark outline that keeps light text readable over busy art.
     bool outline = false;
+
+    // Whether the text is shown shortened to fitWidth.
+    bool elided() const;
 
     Rect contentBounds() const override;
     void render(RenderContext& ctx) const override;

@@ -21,7 +21,7 @@ class LayoutCache {
         std::string key = l.text;
         key += '\x1f' + family + '\x1f' + std::to_string(l.fontSize) + '\x1f' +
                std::to_string(l.bold) + std::to_string(int(l.align)) + '\x1f' +
-               std::to_string(l.wrapWidth);
+               std::to_string(l.wrapWidth) + '\x1f' + std::to_string(l.fitWidth);
         if (auto it = map_.find(key); it != map_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second);
             return it->second->second;
@@ -66,6 +66,10 @@ class LayoutCache {
         if (l.wrapWidth > 0) {
             pango_layout_set_width(layout, int(l.wrapWidth * PANGO_SCALE));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        } else if (l.fitWidth > 0) {
+            // Pango shortens at a cluster boundary, never inside a letter or an emoji.
+            pango_layout_set_width(layout, int(l.fitWidth * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         }
         pango_layout_set_alignment(layout, l.align == TextAlign::Center  ? PANGO_ALIGN_CENTER
                                            : l.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
@@ -100,6 +104,10 @@ Rect layoutBox(const Label& l, PangoLayout* layout) {
 }
 
 }  // namespace
+
+bool Label::elided() const {
+    return !text.empty() && pango_layout_is_ellipsized(layouts().get(*this));
+}
 
 Rect Label::contentBounds() const {
     if (text.empty()) return {};

@@ -11,6 +11,11 @@
 
 namespace rt {
 
+namespace {
+// Room between a row's texts and its right edge, px.
+constexpr double kTextMargin = 8;
+}  // namespace
+
 ListView::ListView(Context& ctx, double width, double height, std::string defaultIcon)
     : ctx_(ctx),
       width_(width),
@@ -38,6 +43,7 @@ void ListView::setItems(std::vector<ListItem> items) {
         Row row;
         row.group = makeRow(i, items_[i]);
         row.icon = std::static_pointer_cast<Image>(row.group->children()[1]);
+        row.label = std::static_pointer_cast<Label>(row.group->children()[2]);
         content_->addChild(row.group);
         rows_.push_back(std::move(row));
     }
@@ -66,6 +72,9 @@ std::shared_ptr<Group> ListView::makeRow(size_t i, const ListItem& item) {
     label->color = 0x5A3A1A;
     label->x = 16 + iconSize;
     label->y = 8;
+    // A name too long for the row ends in an ellipsis inside it: the row's edge would cut it
+    // through a letter.
+    label->fitWidth = width_ - label->x - kTextMargin;
     label->mouseEnabled = false;
     row->addChild(label);
     auto message = std::make_shared<Label>(item.message);
@@ -73,6 +82,7 @@ std::shared_ptr<Group> ListView::makeRow(size_t i, const ListItem& item) {
     message->color = 0x7F5227;
     message->x = label->x;
     message->y = 34;
+    message->fitWidth = label->fitWidth;
     message->mouseEnabled = false;
     row->addChild(message);
     return row;
@@ -80,6 +90,10 @@ std::shared_ptr<Group> ListView::makeRow(size_t i, const ListItem& item) {
 
 std::shared_ptr<Image> ListView::icon(size_t row) const {
     return row < rows_.size() ? rows_[row].icon : nullptr;
+}
+
+std::shared_ptr<Label> ListView::label(size_t row) const {
+    return row < rows_.size() ? rows_[row].label : nullptr;
 }
 
 bool ListView::rowInView(size_t row) const {

@@ -30,8 +30,9 @@ class ListView : public Group {
     void setItems(std::vector<ListItem> items);
     const std::vector<ListItem>& items() const { return items_; }
 
-    // The icon image of a row (for tests and the runner's state).
+    // The icon image and the label of a row (for tests and the runner's state).
     std::shared_ptr<Image> icon(size_t row) const;
+    std::shared_ptr<Label> label(size_t row) const;
     size_t rowCount() const { return rows_.size(); }
     // Whether a row lies at least partly in the list's height at the current scroll.
     bool rowInView(size_t row) const;
@@ -56,6 +57,7 @@ class ListView : public Group {
     struct Row {
         std::shared_ptr<Group> group;
         std::shared_ptr<Image> icon;
+        std::shared_ptr<Label> label;
         bool requested = false;
     };
     std::shared_ptr<Group> makeRow(size_t index, const ListItem& item);

@@ -1,7 +1,6 @@
 #include "runtime/platform.h"
 
 #include <chrono>
-#include <iostream>
 #include <random>
 
 namespace rt {
@@ -41,7 +40,6 @@ Platform::Platform(const PlatformOptions& opts, std::unique_ptr<Device> dev)
     http = std::make_unique<HttpClient>(clock);
     ctx.clock = &clock;
     ctx.http = http.get();
-    ctx.diagnostics = &std::cerr;
     ctx.stage = &stage;
     ctx.device = device.get();
     ctx.sound = sound.get();

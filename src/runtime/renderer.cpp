@@ -1,7 +1,8 @@
 #include "runtime/renderer.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "runtime/operator_log.h"
 
 namespace rt {
 
@@ -95,8 +96,7 @@ void renderTree(cairo_t* cr, const DisplayObject& root, RenderQuality quality,
 bool writePng(cairo_surface_t* surface, const std::string& path) {
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    std::fprintf(stderr, "kalvorin: cannot write %s (%s)\n", path.c_str(),
-                 cairo_status_to_string(status));
+    tellOperator("cannot write " + path + " (" + cairo_status_to_string(status) + ")");
     return false;
 }
 

@@ -9,4 +9,8 @@ namespace rt {
 // with SDL_QuitSubSystem(SDL_INIT_VIDEO)). On failure returns false with SDL's reason in `error`.
 bool startSdlVideo(std::string& error);
 
+// SDL's own messages (a driver's warning, an assertion) go to the process's log, as the game's
+// lines do, instead of SDL's own "WARN: ..." on standard error.
+void routeSdlLog();
+
 }  // namespace rt

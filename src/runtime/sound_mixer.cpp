@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -21,6 +20,8 @@
 
 #include "runtime/alsa_diagnostics.h"
 #include "runtime/assets.h"
+#include "runtime/operator_log.h"
+#include "runtime/sdl_video.h"
 #include "runtime/sound_channels.h"
 #include "runtime/warn_once.h"
 #include "runtime/wav_duration.h"
@@ -242,12 +243,13 @@ std::unique_ptr<SoundSystem> makeSoundSystem(Clock& clock, bool wantDevice,
     if (!wantDevice || mixerInUse) return makeSilentSoundSystem(clock);
     // For the whole run: libasound also speaks up later, when a device goes away.
     static const AlsaDiagnosticsMuted alsaMuted;
+    routeSdlLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "kalvorin: no audio device (%s); sound is silent\n", SDL_GetError());
+        tellOperator(std::string("no audio device (") + SDL_GetError() + "); sound is silent");
         return makeSilentSoundSystem(clock);
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "kalvorin: no audio device (%s); sound is silent\n", Mix_GetError());
+        tellOperator(std::string("no audio device (") + Mix_GetError() + "); sound is silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return makeSilentSoundSystem(clock);
     }

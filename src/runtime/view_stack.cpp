@@ -1,9 +1,9 @@
 #include "runtime/view_stack.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "runtime/clock.h"
+#include "runtime/context.h"
 #include "runtime/stage.h"
 
 namespace rt {
@@ -70,7 +70,7 @@ void ViewStack::run(Op& op) {
         case Op::Push: {
             auto f = factories_.find(op.name);
             if (f == factories_.end()) {
-                std::cerr << "kalvorin: no view named '" << op.name << "'\n";
+                tellOperator(ctx_, "no view named '" + op.name + "'");
                 return;
             }
             hideTop();

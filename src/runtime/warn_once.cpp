@@ -1,8 +1,9 @@
 #include "runtime/warn_once.h"
 
-#include <cstdio>
 #include <mutex>
 #include <set>
+
+#include "runtime/operator_log.h"
 
 namespace rt {
 
@@ -12,7 +13,7 @@ bool warnOnce(const std::string& key, const std::string& message) {
     static std::set<std::string> seen;
     std::lock_guard lock(mutex);
     if (!seen.insert(key).second) return false;
-    std::fprintf(stderr, "kalvorin: %s\n", message.c_str());
+    tellOperator(message);
     return true;
 }
 

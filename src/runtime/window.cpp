@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "runtime/letterbox.h"
+#include "runtime/operator_log.h"
 #include "runtime/picture.h"
 #include "runtime/platform.h"
 #include "runtime/sdl_video.h"
@@ -46,10 +46,8 @@ struct SdlWindow {
 };
 
 int noDisplay(const std::string& why) {
-    std::fprintf(stderr,
-                 "kalvorin: no display available (%s); run with --headless to play without a "
-                 "window\n",
-                 why.c_str());
+    tellOperator("no display available (" + why +
+                 "); run with --headless to play without a window");
     return 1;
 }
 
@@ -262,7 +260,7 @@ class WindowLoop {
     void toggleFullscreen() {
         const bool full = SDL_GetWindowFlags(w_.window) & SDL_WINDOW_FULLSCREEN;
         if (SDL_SetWindowFullscreen(w_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            std::fprintf(stderr, "kalvorin: cannot switch fullscreen: %s\n", SDL_GetError());
+            tellOperator(std::string("cannot switch fullscreen: ") + SDL_GetError());
     }
 
     void updateCursor() {

@@ -1,14 +1,29 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "runtime/device.h"
+#include "runtime/operator_log.h"
 #include "runtime/platform.h"
 #include "runtime/sdl_video.h"
 
 namespace rt {
 
+namespace {
+
+void tellSdlMessage(void*, int, SDL_LogPriority, const char* message) {
+    tellOperator(std::string("SDL: ") + (message ? message : ""));
+}
+
+}  // namespace
+
+void routeSdlLog() {
+    SDL_LogSetOutputFunction(tellSdlMessage, nullptr);
+}
+
 bool startSdlVideo(std::string& error) {
+    routeSdlLog();
     // SDL blocks the screen saver for every window unless told otherwise; the game decides that
     // itself through keepAwake().
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

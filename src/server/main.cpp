@@ -84,14 +84,6 @@ bool webAddress(const std::string& url) {
     return false;
 }
 
-// An option given more than once: which of them the operator meant is not for the server to
-// guess (a wrapper script that adds its own --db would otherwise quietly win or lose).
-std::optional<std::string> repeated(const CLI::App& app) {
-    for (const CLI::Option* option : app.get_options())
-        if (option->count() > 1) return option->get_name() + " is given more than once";
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,10 +174,9 @@ int main(int argc, char** argv) {
         std::cout << e.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        if (auto why = repeated(app)) return refuse(*why);
         return refuse(rt::plainParseError(e, app));
     }
-    if (auto why = repeated(app)) return refuse(*why);
+    if (auto why = rt::repeatedOption(app)) return refuse(*why);
     if (auto why = rt::unexpectedWord(app)) return refuse(*why);
     // SQLite takes an empty name for a temporary database, which would lose every score at exit.
     if (db.empty()) return refuse("--db wants an SQLite file or a postgresql:// address, not \"\"");

@@ -77,6 +77,13 @@ TEST(CommandLine, MistakesAreToldInOnePlainLineAndExitTwo) {
         {{"--window", "big"}, "--window takes WxH"},
         {{"--window"}, "--window needs a value (WxH)"},
         {{"--store"}, "--store needs a value (PATH)"},
+        // An empty path would run the game without the store or the settings it was given.
+        {{"--store", ""}, "--store takes a path, not \"\""},
+        {{"--config", ""}, "--config takes a path, not \"\""},
+        {{"--headless", "--script", ""}, "--script takes a path (or \"-\"), not \"\""},
+        {{"--window", "480x800", "--window", "720x1280"}, "--window is given more than once"},
+        {{"--seed=1", "--seed", "1"}, "--seed is given more than once"},
+        {{"--headless", "--headless"}, "--headless is given more than once"},
         {{"--dpi", "5"}, "--dpi takes a whole number from 60 to 1000, not \"5\""},
         {{"--dpi", "0x100"}, "--dpi takes a whole number"},
         {{"--dpi="}, "--dpi needs a value (N)"},

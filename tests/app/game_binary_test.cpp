@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +96,36 @@ TEST(GameBinary, ABadValueIsOneLineAndExitTwo) {
         EXPECT_EQ(run.exitCode, 2) << value;
         EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
     }
+}
+
+// Whatever part of the game has something to tell, the line starts with the game's name: the
+// store, the settings file, the environment, the runner's snapshot and the sharing set-up each
+// tell one here.
+TEST(GameBinary, EveryLineOnStandardErrorStartsWithTheGamesName) {
+    ScratchDir dir;
+    std::ofstream(dir / "file") << "not a folder";
+    std::ofstream(dir / "game.ini") << "no_such_setting = 1\nscore_server = ftp://x\n";
+    setenv("KALVORIN_FACEBOOK_APP_ID", "123\n456", 1);
+    // The sanitizer build's own report at exit (the suppressions it used) is not the game's.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const bool hadLsan = lsan != nullptr;
+    const std::string lsanBefore = hadLsan ? lsan : "";
+    setenv("LSAN_OPTIONS", (lsanBefore + (hadLsan ? ":" : "") + "print_suppressions=0").c_str(), 1);
+    const GameRun run =
+        runGame({"--headless", "--store", (dir / "file" / "progress.db").string(), "--config",
+                 (dir / "game.ini").string()},
+                "snapshot " + (dir / "no-folder" / "shot.png").string() + "\nquit\n");
+    unsetenv("KALVORIN_FACEBOOK_APP_ID");
+    hadLsan ? setenv("LSAN_OPTIONS", lsanBefore.c_str(), 1) : unsetenv("LSAN_OPTIONS");
+    EXPECT_EQ(run.exitCode, 2) << "the failed snapshot is an error answer";
+    std::istringstream lines(run.error);
+    int told = 0;
+    for (std::string line; std::getline(lines, line); ++told)
+        EXPECT_EQ(line.rfind("kalvorin: ", 0), 0u) << line;
+    EXPECT_GE(told, 6) << run.error;
+    for (const char* part : {"progress store: cannot create", "no_such_setting", "score_server",
+                             "line break", "cannot write", "sharing is off"})
+        EXPECT_NE(run.error.find(part), std::string::npos) << part << " in " << run.error;
 }
 
 // In a window without a sound device the game tells so in one line of its own: the sound

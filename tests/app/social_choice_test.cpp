@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "runtime/operator_log.h"
 #include "runtime/platform.h"
 #include "runtime/settings/settings.h"
 #include "runtime/social.h"
@@ -47,9 +48,10 @@ TEST(SocialChoice, TheNetworkNeedsBothAnAppIdAndAClientTokenFromTheFileOrTheEnvi
         SCOPED_TRACE(c.file + (c.envId ? c.envId : "-") + "/" + (c.envToken ? c.envToken : "-"));
         Env id(kAppIdVariable, c.envId), token(kClientTokenVariable, c.envToken);
         std::ostringstream messages;
+        rt::OperatorLog log("kalvorin", messages);
         rt::Settings settings(KalvorinSettings::definitions());
-        readSocialEnvironment(settings, messages);
-        settings.loadText(c.file, "test", messages);
+        readSocialEnvironment(settings, log.stream());
+        settings.loadText(c.file, "test", log.stream());
         const KalvorinSettings values = KalvorinSettings::from(settings);
         EXPECT_EQ(values.facebookAppId, c.appId);
         EXPECT_EQ(values.scoreServer, "http://127.0.0.1:8080/kalvorin");
@@ -57,7 +59,7 @@ TEST(SocialChoice, TheNetworkNeedsBothAnAppIdAndAClientTokenFromTheFileOrTheEnvi
         o.headless = true;
         rt::Platform platform(o);
         const std::string before = messages.str();
-        const auto social = chooseSocial(values, platform.ctx, messages);
+        const auto social = chooseSocial(values, platform.ctx, log.stream());
         EXPECT_EQ(social->isSupported(), c.supported);
         // Without the network the operator is told so, in one line.
         const std::string told = messages.str().substr(before.size());

@@ -160,4 +160,39 @@ TEST_F(ListFixture, RowsAreCutAtTheListsEdges) {
     EXPECT_TRUE(black(int(kTop + kHeight) + 2));
 }
 
+// A name too long for its row ends in "…" within the row, after a whole letter: nothing of it
+// reaches the row's right edge, where the list would cut it through a letter. Accented letters
+// written as a letter and a combining accent, and emoji made of several code points, are cut
+// between them, never inside one.
+TEST_F(ListFixture, ANameTooLongForItsRowEndsInAnEllipsisInsideTheRow) {
+    std::string accents, family;
+    for (int i = 0; i < 45; ++i) accents += "e\u0301";
+    for (int i = 0; i < 20; ++i) family += "\U0001F469\u200D\U0001F467";
+    const std::vector<std::string> names = {
+        "Ann", "Maximiliane Alexandra von Hohenzollern-Sigmaringen", accents, family};
+    std::vector<rt::ListItem> items;
+    for (const std::string& name : names) items.push_back({name, "120", ""});
+    list->setItems(items);
+    Canvas c(480, 800);
+    c.fill(0, 0, 0);
+    c.draw(stage.root());
+    const double listRight = 40 + 400;
+    for (size_t row = 0; row < names.size(); ++row) {
+        SCOPED_TRACE(row);
+        const auto label = list->label(row);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, names[row]) << "the item keeps the whole name";
+        EXPECT_EQ(label->elided(), row > 0);
+        const rt::Rect shown = label->contentBounds();
+        EXPECT_LE(40 + label->x + shown.x + shown.w, listRight - 8);
+        // Beside the row's right edge the stripe shows as it does above the texts (in the
+        // list's height: the last row is cut by its bottom).
+        const int top = int(kTop + double(row) * 64);
+        const int bottom = std::min(top + 56, int(kTop + kHeight));
+        for (int x = int(listRight) - 8; x < int(listRight); ++x)
+            for (int y = top + 8; y < bottom; ++y)
+                ASSERT_EQ(c.at(x, y), c.at(x, top + 3)) << x << "," << y;
+    }
+}
+
 }  // namespace

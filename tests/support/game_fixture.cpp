@@ -10,18 +10,19 @@
 #include "runtime/view_stack.h"
 
 Game::Game(GameOptions opts) : options(std::move(opts)) {
-    store = options.storeFile.empty() ? std::make_unique<rt::Store>()
-                                      : std::make_unique<rt::Store>(options.storeFile, diagnostics);
+    store = options.storeFile.empty()
+                ? std::make_unique<rt::Store>()
+                : std::make_unique<rt::Store>(options.storeFile, log.stream());
     settings = std::make_unique<rt::Settings>(KalvorinSettings::definitions());
     settings->loadText("store_app_id = " + options.storeAppId + "\n" + options.settingsText, "test",
-                       diagnostics);
-    rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), diagnostics);
+                       log.stream());
+    rating = std::make_unique<rt::RatingPrompt>(std::filesystem::path(), log.stream());
     platform = std::make_unique<rt::Platform>(options.platform);
-    platform->ctx.diagnostics = &diagnostics;
+    platform->ctx.diagnostics = &log.stream();
     ads = std::make_unique<rt::Ads>(platform->stage, "bannerHouse");
     registerViews(*platform);
     const KalvorinSettings values = KalvorinSettings::from(*settings);
-    if (!options.social) chosenSocial = chooseSocial(values, platform->ctx, diagnostics);
+    if (!options.social) chosenSocial = chooseSocial(values, platform->ctx, log.stream());
     rt::Social& social = options.social ? *options.social : *chosenSocial;
     app = std::make_unique<Kalvorin>(*platform, *store, *settings, values, social, *rating, *ads);
     rt::RunnerHooks hooks;

@@ -10,8 +10,10 @@
 
 #include "app/Kalvorin.h"
 #include "app/KalvorinSettings.h"
+#include "app/command_line.h"
 #include "runtime/ads.h"
 #include "runtime/headless_runner.h"
+#include "runtime/operator_log.h"
 #include "runtime/platform.h"
 #include "runtime/rating/rating_prompt.h"
 #include "runtime/settings/settings.h"
@@ -56,6 +58,10 @@ class Game {
     size_t stackSize() const { return platform->views->length(); }
 
     GameOptions options;
+    // What the game told the operator (its standard error), each line with the game's name as
+    // the executable tells it. First, so that it outlives everything that tells it something.
+    std::ostringstream diagnostics;
+    rt::OperatorLog log{std::string(kProgramName), diagnostics};
     std::unique_ptr<rt::Store> store;
     std::unique_ptr<rt::Settings> settings;
     std::unique_ptr<rt::RatingPrompt> rating;
@@ -64,6 +70,4 @@ class Game {
     std::unique_ptr<rt::Social> chosenSocial;  // when options.social is null
     std::unique_ptr<Kalvorin> app;
     std::unique_ptr<rt::HeadlessRunner> runner;
-    // What the game told the operator (its standard error).
-    std::ostringstream diagnostics;
 };

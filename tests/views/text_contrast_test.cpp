@@ -2,7 +2,9 @@
 // text drawn inside a picture, stands out from what lies behind its letters by a contrast of at
 // least 4.5:1 (relative luminance, as the web's accessibility guidelines count it). What lies
 // behind is taken from a runner snapshot of the screen with its labels hidden (and, for a
-// picture's text, the picture drawn without it), at the pixels the letters cover.
+// picture's text, the picture drawn without it), at the pixels the letters cover. A text drawn
+// with a thick outline of its own (the grid's level numbers) stands out from its outline, and
+// the outline, its edge, from the picture around it.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -128,13 +130,20 @@ std::string fileText(const std::string& path) {
 std::string withoutText(const std::string& svg, const PictureText& t) {
     return svg.substr(0, t.begin) + svg.substr(t.end);
 }
-std::string onlyTextFill(const std::string& svg, const PictureText& t) {
-    std::string element = std::regex_replace(svg.substr(t.begin, t.end - t.begin),
-                                             std::regex("\\sstroke(-[a-z]+)?=\"[^\"]*\""), "");
-    element.insert(5, " visibility=\"visible\"");
+std::string onlyTextPart(const std::string& svg, const PictureText& t, const char* dropped,
+                         const char* added) {
+    std::string element =
+        std::regex_replace(svg.substr(t.begin, t.end - t.begin), std::regex(dropped), "");
+    element.insert(5, std::string(" visibility=\"visible\"") + added);
     std::string rest = svg.substr(0, t.begin) + element + svg.substr(t.end);
     rest.insert(rest.find("<svg") + 4, " visibility=\"hidden\"");
     return rest;
+}
+std::string onlyTextFill(const std::string& svg, const PictureText& t) {
+    return onlyTextPart(svg, t, "\\sstroke(-[a-z]+)?=\"[^\"]*\"", "");
+}
+std::string onlyTextStroke(const std::string& svg, const PictureText& t) {
+    return onlyTextPart(svg, t, "\\sfill=\"[^\"]*\"", " fill=\"none\"");
 }
 
 std::string writeFile(const ScratchDir& dir, const std::string& text) {
@@ -247,11 +256,18 @@ class TextMeasure {
             const std::string opacity = attribute(t.tag, "opacity");
             if (!opacity.empty() && std::stod(opacity) < 1) continue;
             const std::string shown = name + ": " + t.content;
-            // Letters in a thick outline of their own stand on that outline, whatever the art.
+            // Letters in a thick outline of their own stand on that outline, and the outline,
+            // their edge, on the art around it.
             const std::string strokeWidth = attribute(t.tag, "stroke-width");
             if (plainColour(attribute(t.tag, "stroke"), stroke) && !strokeWidth.empty() &&
                 std::stod(strokeWidth) >= 0.12 * std::stod(attribute(t.tag, "font-size"))) {
-                out.push_back({shown, contrast(luminanceOf(fill), luminanceOf(stroke))});
+                out.push_back(
+                    {shown + " on its outline", contrast(luminanceOf(fill), luminanceOf(stroke))});
+                // Under a callout the picture is not what is read.
+                if (!uncovered(image, t)) continue;
+                const double edge =
+                    lettersContrast(outline(image, svg, t), behindText(image, svg, t), stroke, 1);
+                if (edge > 0) out.push_back({shown + ": its outline on the picture", edge});
                 continue;
             }
             const double c =
@@ -279,12 +295,45 @@ class TextMeasure {
         return behind;
     }
 
+    // Whether the picture is what shows at the text's anchor, from its baseline to the top of
+    // its letters.
+    bool uncovered(const rt::Image& image, const PictureText& t) {
+        const rt::Rect box = image.contentBounds();
+        const double scale = box.w / rt::Picture::named(image.picture())->width();
+        const double x = std::stod(attribute(t.tag, "x")), y = std::stod(attribute(t.tag, "y"));
+        const double size = std::stod(attribute(t.tag, "font-size"));
+        for (const double up : {0.0, 0.35, 0.7}) {
+            const rt::DisplayObject* top = g_.platform->stage.topmostAt(
+                image.localToGlobal({box.x + x * scale, box.y + (y - up * size) * scale}));
+            while (top && top != &image) top = top->parent();
+            if (!top) return false;
+        }
+        return true;
+    }
+
+    // Where the text's outline shows: its stroke, less the letters' fill painted over it.
+    Surface outline(const rt::Image& image, const std::string& svg, const PictureText& t) {
+        Surface mask = drawnIntoImageBox(image, onlyTextStroke(svg, t));
+        const Surface fill = letters(image, svg, t);
+        cairo_t* cr = cairo_create(mask.s);
+        cairo_set_source_surface(cr, fill.s, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask.s);
+        return mask;
+    }
+
     Surface letters(const rt::Image& image, const std::string& svg, const PictureText& t) {
+        return drawnIntoImageBox(image, onlyTextFill(svg, t));
+    }
+
+    Surface drawnIntoImageBox(const rt::Image& image, const std::string& variant) {
         const rt::Stage& stage = g_.platform->stage;
         Surface mask(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stage.width(), stage.height()));
         cairo_t* cr = cairo_create(mask.s);
-        drawIntoImageBox(cr, image, *rt::Picture::fromFile(writeFile(dir_, onlyTextFill(svg, t))));
+        drawIntoImageBox(cr, image, *rt::Picture::fromFile(writeFile(dir_, variant)));
         cairo_destroy(cr);
         cairo_surface_flush(mask.s);
         return mask;

@@ -10,20 +10,56 @@ namespace rt {
 
 namespace {
 
-struct StopFlag {
-    const std::atomic<bool>* stopping;
-};
-
-// Lets the client's destruction cut a transfer short.
-int progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<StopFlag*>(flag)->stopping->load() ? 1 : 0;
-}
-
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
+// How long a worker waits on its transfer before libcurl looks at it again when nothing happens;
+// a destructor's wake-up or the transfer's own activity ends the wait sooner.
+constexpr int kIdleWaitMs = 1000;
+
+// Runs one transfer on the worker's multi handle until it ends or the client stops. A stop
+// leaves a name lookup still under way to finish on its own thread: the lookup cannot be cut
+// short, and waiting for it could hold the client's destruction for the resolver's whole timeout.
+CURLcode transfer(CURLM* multi, CURL* c, const std::atomic<bool>& stopping) {
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running > 0;) {
+        if (stopping) {
+#if CURL_AT_LEAST_VERSION(7, 87, 0)
+            curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
+#endif
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running > 0 && curl_multi_poll(multi, nullptr, 0, kIdleWaitMs, nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c) code = message->data.result;
+    curl_multi_remove_handle(multi, c);
+    return code;
+}
+
 }  // namespace
+
+struct HttpClient::Worker {
+    Worker() : multi(curl_multi_init()) {}
+    ~Worker() {
+        if (multi) curl_multi_cleanup(multi);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    CURLM* multi;
+    std::thread thread;
+};
 
 bool isFetchableAddress(const std::string& url) {
     for (const char* scheme : {"http://", "https://"}) {
@@ -39,7 +75,8 @@ HttpClient::HttpClient(Clock& clock, int workers, HttpTimeouts timeouts)
     : clock_(clock), timeouts_(timeouts) {
     // Global set-up is not thread-safe: do it here, on the UI thread, before any worker runs.
     static CurlGlobal global;
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { workerLoop(); });
+    for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
+    for (auto& w : workers_) w->thread = std::thread([this, &worker = *w] { workerLoop(worker); });
 }
 
 HttpClient::~HttpClient() {
@@ -49,7 +86,10 @@ HttpClient::~HttpClient() {
         jobs_.clear();
     }
     wake_.notify_all();
-    for (auto& w : workers_) w.join();
+    // A worker inside a transfer waits on its multi handle, not on the condition variable.
+    for (auto& w : workers_)
+        if (w->multi) curl_multi_wakeup(w->multi);
+    for (auto& w : workers_) w->thread.join();
 }
 
 void HttpClient::fetch(HttpRequest request, std::function<void(HttpResult)> done) {
@@ -83,7 +123,7 @@ void HttpClient::fetch(HttpRequest request, HeaderLines headers,
     wake_.notify_one();
 }
 
-void HttpClient::workerLoop() {
+void HttpClient::workerLoop(Worker& worker) {
     for (;;) {
         Job job;
         {
@@ -93,7 +133,7 @@ void HttpClient::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResult result = perform(job.request, job.headers);
+        HttpResult result = perform(worker, job.request, job.headers);
         if (stopping_) return;
         if (result.ok && job.prepare) job.prepare(result);
         if (stopping_) return;
@@ -110,10 +150,11 @@ std::string HttpClient::encodeForm(const FormFields& fields) {
     return out;
 }
 
-HttpResult HttpClient::perform(const HttpRequest& request, const HeaderLines& headerLines) const {
+HttpResult HttpClient::perform(Worker& worker, const HttpRequest& request,
+                               const HeaderLines& headerLines) const {
     HttpResult result;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
+    if (!curl || !worker.multi) {
         result.error = "could not start a transfer";
         return result;
     }
@@ -121,10 +162,6 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HeaderLines& he
     const std::string form = encodeForm(request.fields);
     CURL* c = curl.get();
     curl::setSafeTransfer(c, request.url, timeouts_.connectMs, timeouts_.totalMs, answer);
-    StopFlag stop{&stopping_};
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
     curl_slist* lines = nullptr;
     for (const std::string& line : headerLines) {
         curl_slist* longer = curl_slist_append(lines, line.c_str());
@@ -142,7 +179,7 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HeaderLines& he
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(form.size()));
     }
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = transfer(worker.multi, c, stopping_);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     if (answer.overLimit) {
         result.error =

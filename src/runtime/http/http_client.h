@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,7 +51,9 @@ struct HttpTimeouts {
 class HttpClient {
   public:
     explicit HttpClient(Clock& clock, int workers = 3, HttpTimeouts timeouts = {});
-    // Aborts transfers under way and waits for the workers; answers not yet delivered are dropped.
+    // Aborts transfers under way and waits for the workers, which it wakes at once, whatever
+    // their transfers wait for (a server that never answers, a name still being looked up);
+    // answers not yet delivered are dropped.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -77,8 +80,12 @@ class HttpClient {
         std::function<void(HttpResult&)> prepare;
         std::function<void(HttpResult)> done;
     };
-    void workerLoop();
-    HttpResult perform(const HttpRequest& request, const HeaderLines& headers) const;
+    // A thread and the libcurl multi handle on which it runs its transfers: waiting on the handle
+    // instead of inside one blocking transfer is what lets the destructor wake it.
+    struct Worker;
+    void workerLoop(Worker& worker);
+    HttpResult perform(Worker& worker, const HttpRequest& request,
+                       const HeaderLines& headers) const;
 
     Clock& clock_;
     HttpTimeouts timeouts_;
@@ -86,7 +93,7 @@ class HttpClient {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::atomic<bool> stopping_{false};
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 // Whether the address may be fetched: http:// or https:// with a host after it.

@@ -145,7 +145,7 @@ void GraphSocial::fetch(HttpRequest request, HeaderLines headers,
 }
 
 void GraphSocial::tell(const std::string& line) {
-    diagnostics_ << "kalvorin: " << line << "\n";
+    diagnostics_ << line << '\n';
 }
 
 void GraphSocial::fail(const std::string& why) {

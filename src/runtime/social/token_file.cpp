@@ -74,7 +74,7 @@ std::optional<SavedToken> TokenFile::load() const {
                         json.contains("expires_at") && json["expires_at"].is_number_integer();
     if (!usable) {
         // Its contents are a secret, or garbage: only the path is told.
-        *diagnostics_ << "kalvorin: the saved login in " << path_.string()
+        *diagnostics_ << "the saved login in " << path_.string()
                       << " cannot be read; log in again to replace it\n";
         return std::nullopt;
     }
@@ -86,8 +86,8 @@ bool TokenFile::save(const SavedToken& token) const {
     if (path_.empty()) return false;
     const std::filesystem::path folder = path_.parent_path();
     auto fail = [&](const char* what) {
-        *diagnostics_ << "kalvorin: cannot keep the login in " << path_.string() << " (" << what
-                      << ": " << std::strerror(errno) << "); it lasts for this run only\n";
+        *diagnostics_ << "cannot keep the login in " << path_.string() << " (" << what << ": "
+                      << std::strerror(errno) << "); it lasts for this run only\n";
         return false;
     };
     if (!folder.empty() && !makeFolder(folder)) return fail("folder");

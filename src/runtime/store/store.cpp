@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 
+#include "runtime/operator_log.h"
 #include "runtime/store/move_aside.h"
 
 namespace rt {
@@ -38,7 +39,9 @@ std::string notWritableReason(const std::filesystem::path& file) {
 
 Store::Store() = default;
 
-Store::Store(const std::filesystem::path& path) : Store(path, std::cerr) {}
+Store::Store(const std::filesystem::path& path) {
+    open(path);
+}
 
 Store::Store(const std::filesystem::path& path, std::ostream& diagnostics)
     : diagnostics_(&diagnostics) {
@@ -61,7 +64,11 @@ Store::~Store() {
 void Store::report(std::string line) {
     // One line per event, also when SQLite's own text has several.
     std::replace(line.begin(), line.end(), '\n', ' ');
-    if (diagnostics_) *diagnostics_ << "progress store: " << line << '\n' << std::flush;
+    line = "progress store: " + line;
+    if (diagnostics_)
+        *diagnostics_ << line << '\n' << std::flush;
+    else
+        tellOperator(line);
 }
 
 void Store::open(const std::filesystem::path& path) {

@@ -28,7 +28,7 @@ namespace rt {
 // - a write that fails (disk full, I/O error) keeps the value in memory, set() returns false,
 //   and every later write retries all values not yet saved, so they reach the file as soon as it
 //   can take them again.
-// Each of these is told in one line on the diagnostics stream (standard error by default); a
+// Each of these is told in one line on the diagnostics stream (by default the process's log); a
 // failing write only the first time until a write succeeds again.
 //
 // The writes of one event (a win writes five keys and more) go to the file together through a
