@@ -108,20 +108,23 @@ TEST(Build, PlayCompilesTheGameAlone) {
 }
 
 // scripts/test's last line, from the report ctest writes: the PostgreSQL tests as one group with
-// what runs them, any other skipped test by name with where to see why, or that nothing was.
+// what runs them, any other skipped test by name (several of one suite by their count) with where
+// to see why, or that nothing was.
 TEST(Build, TheTestScriptsLastLineTellsWhatWasSkipped) {
     ScratchDir dir;
     // Tests that skip as GoogleTest's do, in the words of the PostgreSQL tests' skip and another's.
     std::ofstream(dir / "CMakeLists.txt")
         << "cmake_minimum_required(VERSION 3.25)\nproject(probe NONE)\nenable_testing()\n"
         << "if(SKIPS)\n"
-        << "  foreach(n One Two)\n"
-        << "    add_test(NAME Pg.${n} COMMAND sh -c \"echo 'no PostgreSQL for this run: set it'; "
-           "echo '[  SKIPPED ] Pg.${n}'\")\n"
+        << "  foreach(n Pg.One Pg.Two)\n"
+        << "    add_test(NAME ${n} COMMAND sh -c \"echo 'no PostgreSQL for this run: set it'; "
+           "echo '[  SKIPPED ] ${n}'\")\n"
         << "  endforeach()\n"
-        << "  add_test(NAME Sound.Plays COMMAND sh -c \"echo 'no audio driver'; "
-           "echo '[  SKIPPED ] Sound.Plays'\")\n"
-        << "  set_tests_properties(Pg.One Pg.Two Sound.Plays PROPERTIES "
+        << "  foreach(n Sound.Plays Mixer.Plays Mixer.Stops)\n"
+        << "    add_test(NAME ${n} COMMAND sh -c \"echo 'no audio driver'; "
+           "echo '[  SKIPPED ] ${n}'\")\n"
+        << "  endforeach()\n"
+        << "  set_tests_properties(Pg.One Pg.Two Sound.Plays Mixer.Plays Mixer.Stops PROPERTIES "
            "SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n"
         << "endif()\n"
         << "add_test(NAME Runs COMMAND true)\n";
@@ -143,7 +146,9 @@ TEST(Build, TheTestScriptsLastLineTellsWhatWasSkipped) {
              "skipped: the PostgreSQL tests, 2 in " + skipping.string(),
              "Debian package postgresql", "scripts/test runs them", "KALVORIN_TEST_POSTGRES_URL",
              "Sound.Plays in " + skipping.string() + " (ctest --test-dir " + skipping.string() +
-                 " -R '^Sound.Plays$' -V tells why)"})
+                 " -R '^Sound.Plays$' -V tells why)",
+             "2 Mixer tests in " + skipping.string() + " (ctest --test-dir " + skipping.string() +
+                 " -R '^Mixer\\.' -V tells why)"})
         EXPECT_TRUE(has(both.output, part)) << part << "\n" << both.output;
     EXPECT_FALSE(has(both.output, "Pg.One")) << both.output;
     EXPECT_FALSE(has(both.output, clean.string() + " ")) << both.output;
