@@ -142,13 +142,14 @@ TEST(Build, TheTestScriptsLastLineTellsWhatWasSkipped) {
         runCommand(script + " " + shellQuoted(skipping) + " " + shellQuoted(clean));
     EXPECT_EQ(both.status, 0) << both.output;
     EXPECT_EQ(std::count(both.output.begin(), both.output.end(), '\n'), 1) << both.output;
-    for (const std::string& part : std::vector<std::string>{
-             "skipped: the PostgreSQL tests, 2 in " + skipping.string(),
-             "Debian package postgresql", "scripts/test runs them", "KALVORIN_TEST_POSTGRES_URL",
-             "Sound.Plays in " + skipping.string() + " (ctest --test-dir " + skipping.string() +
-                 " -R '^Sound.Plays$' -V tells why)",
-             "2 Mixer tests in " + skipping.string() + " (ctest --test-dir " + skipping.string() +
-                 " -R '^Mixer\\.' -V tells why)"})
+    for (const std::string& part :
+         std::vector<std::string>{"skipped: the PostgreSQL tests (2 in " + skipping.string() + ")",
+                                  "to run them: ", "scripts/test (on a throwaway cluster)",
+                                  "KALVORIN_TEST_POSTGRES_URL=postgresql://... scripts/test",
+                                  "Sound.Plays in " + skipping.string() + " (ctest --test-dir " +
+                                      skipping.string() + " -R '^Sound.Plays( |$)' -V tells why)",
+                                  "2 Mixer tests in " + skipping.string() + " (ctest --test-dir " +
+                                      skipping.string() + " -R '^Mixer\\.' -V tells why)"})
         EXPECT_TRUE(has(both.output, part)) << part << "\n" << both.output;
     EXPECT_FALSE(has(both.output, "Pg.One")) << both.output;
     EXPECT_FALSE(has(both.output, clean.string() + " ")) << both.output;
