@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -37,6 +39,37 @@ std::vector<std::string> helpOptions(const std::string& program) {
             options.push_back(first.substr(at));
     }
     return options;
+}
+
+// The targets of a Markdown file's relative links, without their #fragments.
+std::vector<std::string> relativeLinks(const std::string& markdown) {
+    static const std::regex link(R"(\]\(([^)\s]+)\))");
+    std::vector<std::string> targets;
+    for (auto it = std::sregex_iterator(markdown.begin(), markdown.end(), link);
+         it != std::sregex_iterator(); ++it) {
+        std::string target = (*it)[1];
+        if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+        target = target.substr(0, target.find('#'));
+        if (!target.empty()) targets.push_back(target);
+    }
+    return targets;
+}
+
+// The XDG base-directory variables the game's code reads (the score server is not the game).
+std::set<std::string> xdgVariablesOfTheGame() {
+    static const std::regex variable(R"re("(XDG_[A-Z_]+)")re");
+    std::set<std::string> names;
+    const fs::path src = fs::path(KALVORIN_SOURCE_DIR) / "src";
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file() ||
+            entry.path().string().find("/src/server/") != std::string::npos)
+            continue;
+        const std::string text = fileText(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), variable);
+             it != std::sregex_iterator(); ++it)
+            names.insert((*it)[1]);
+    }
+    return names;
 }
 
 // A man page lists every option its program's --help lists: an option added to a program without
@@ -74,7 +107,7 @@ TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
           "share/applications/org.kalvorin.game.desktop",
           "share/icons/hicolor/scalable/apps/org.kalvorin.game.svg",
           "share/metainfo/org.kalvorin.game.metainfo.xml", "share/doc/kalvorin/README.md",
-          "share/doc/kalvorin/settings.md", "share/doc/kalvorin/LICENSE",
+          "share/doc/kalvorin/docs/settings.md", "share/doc/kalvorin/LICENSE",
           "share/man/man6/kalvorin.6", "share/man/man8/kalvorin-score-server.8"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     const std::string desktop = fileText(prefix / "share/applications/org.kalvorin.game.desktop");
@@ -113,6 +146,27 @@ TEST(Install, LaysOutTheGameAndTheInstalledGameRunsFromItsPrefix) {
             EXPECT_EQ(shown.output, "") << page;
         }
     }
+
+    // The documentation's links lead somewhere in the installed tree.
+    for (const char* doc :
+         {"share/doc/kalvorin/README.md", "share/doc/kalvorin/docs/settings.md"}) {
+        const fs::path page = prefix / doc;
+        for (const std::string& target : relativeLinks(fileText(page)))
+            EXPECT_TRUE(fs::exists(page.parent_path() / target)) << doc << " links " << target;
+    }
+    // The metadata has a release of the version the game tells, as has the game's man page.
+    const CommandRun version = runCommand(shellQuoted(prefix / "bin/kalvorin") + " --version");
+    ASSERT_EQ(version.output.rfind("kalvorin ", 0), 0u) << version.output;
+    const std::string number = version.output.substr(9, version.output.find('\n') - 9);
+    EXPECT_NE(metainfo.find("<release version=\"" + number + "\""), std::string::npos) << number;
+    const std::string page = fileText(prefix / "share/man/man6/kalvorin.6");
+    EXPECT_NE(page.find("\"Kalvorin " + number + "\""), std::string::npos) << number;
+    // The game's man page names the files it keeps and the variables that place them.
+    std::set<std::string> named = xdgVariablesOfTheGame();
+    EXPECT_FALSE(named.empty());
+    named.insert("rating.ini");
+    named.insert("progress.db");
+    for (const std::string& name : named) EXPECT_NE(page.find(name), std::string::npos) << name;
 
     // No path of this machine's source tree is compiled in.
     const std::string binary = fileText(prefix / "bin/kalvorin");
