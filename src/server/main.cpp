@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "server/address_group.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_server.h"
@@ -121,7 +122,13 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(rate());
     app.add_option("--trusted-proxy", service.trustedProxy,
-                   "address of the proxy in front, whose X-Forwarded-For names the client");
+                   "IP address of the proxy in front, whose X-Forwarded-For names the client")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (!scores::canonicalAddress(value).empty()) return {};
+                return "takes an IPv4 or IPv6 address, got \"" + value + "\"";
+            },
+            "", ""));
     app.add_option("--db-connections", dbConnections,
                    "PostgreSQL connections for reads (uploads take up to 3 more)")
         ->capture_default_str()
@@ -134,8 +141,9 @@ int main(int argc, char** argv) {
                    "open connections at most (0: as many as the descriptor limit allows)")
         ->capture_default_str()
         ->check(wholeNumberFrom(0));
-    app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
-                   "open connections per IPv4 address or IPv6 /64 (0: a sixteenth of the most)")
+    app.add_option(
+           "--connections-per-address", server.maxConnectionsPerAddress,
+           "open connections per IPv4 address, IPv6 /64 or /48 (0: a sixteenth of the most)")
         ->capture_default_str()
         ->check(wholeNumberFrom(0));
     app.add_option("--drain-ms", server.drainMs,
