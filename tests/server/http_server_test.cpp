@@ -33,6 +33,15 @@ std::string get(const std::string& path) {
     return "GET " + path + " HTTP/1.1\r\nHost: a\r\n\r\n";
 }
 
+// Few connection slots, and workers enough for the requests a test holds.
+scores::ServerLimits fewSlots(std::size_t total, std::size_t perAddress) {
+    scores::ServerLimits limits;
+    limits.maxConnections = total;
+    limits.maxConnectionsPerAddress = perAddress;
+    limits.workerThreads = 8;
+    return limits;
+}
+
 // A server whose "/hold" requests wait on a worker until the test ends, so that a test can keep
 // slots busy with a request; anything else is answered 200 at once.
 class HoldingServer {
@@ -261,11 +270,7 @@ TEST(HttpServer, LogsOneLinePerRequestWithoutTheQuery) {
 // A request whose bytes are in the server's socket counts as begun, not idle: a newcomer of
 // another address that wants the slot of the only idle connection finds it answered, not cut.
 TEST(HttpServer, ARequestThatHasArrivedIsAnsweredWhateverNewcomerWantsItsSlot) {
-    scores::ServerLimits limits;
-    limits.maxConnections = 6;
-    limits.maxConnectionsPerAddress = 6;
-    limits.workerThreads = 8;
-    HoldingServer s(limits);
+    HoldingServer s(fewSlots(6, 6));
     const auto port = s.server.port();
     // Five slots busy with a request each: the player's kept connection is the only idle one.
     std::vector<std::unique_ptr<RawConnection>> busy;
@@ -303,11 +308,7 @@ TEST(HttpServer, ARequestThatHasArrivedIsAnsweredWhateverNewcomerWantsItsSlot) {
 // A host at its share of connections, all busy with a request, sends a hundred more: each is
 // told 503 with Retry-After, also those past the refusals the server lets linger at once.
 TEST(HttpServer, EveryRefusedConnectionIsToldWhenToComeBack) {
-    scores::ServerLimits limits;
-    limits.maxConnections = 200;
-    limits.maxConnectionsPerAddress = 2;
-    limits.workerThreads = 4;
-    HoldingServer s(limits);
+    HoldingServer s(fewSlots(200, 2));
     const auto port = s.server.port();
     RawConnection busy1(port, "127.0.0.2"), busy2(port, "127.0.0.2");
     busy1.send(get("/hold"));
@@ -332,9 +333,7 @@ TEST(HttpServer, EveryRefusedConnectionIsToldWhenToComeBack) {
 // A refusal for want of a slot gives the heads begun and not finished a short while, far less
 // than the read deadline: one that finishes in it is answered, the others are told 408.
 TEST(HttpServer, UnderPressureAHeadBegunHasAShortWhileToFinish) {
-    scores::ServerLimits limits;
-    limits.maxConnections = 100;
-    limits.maxConnectionsPerAddress = 3;
+    scores::ServerLimits limits = fewSlots(100, 3);
     limits.readDeadlineMs = 20'000;
     HoldingServer s(limits);
     const auto port = s.server.port();
