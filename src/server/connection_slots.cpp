@@ -26,8 +26,7 @@ ConnectionSlots::Admission ConnectionSlots::admit(Id id, const std::string& grou
     if (!scope && holders_.size() >= total_) scope = &everyone_;
     if (scope) {
         if (scope->idle.empty()) {
-            out.hurried.assign(scope->begun.begin(), scope->begun.end());
-            for (const Id slow : out.hurried) moveLocked(slow, State::Busy);
+            out.hurried = hurryLocked(*scope);
             return out;
         }
         out.displaced = scope->idle.front();
@@ -87,6 +86,17 @@ void ConnectionSlots::dropLocked(Id id) {
         if (--g->second.held == 0) groups_.erase(g);
     }
     holders_.erase(it);
+}
+
+std::vector<ConnectionSlots::Id> ConnectionSlots::hurryLocked(Group& scope) {
+    std::vector<Id> slow(scope.begun.begin(), scope.begun.end());
+    for (const Id id : slow) moveLocked(id, State::Busy);
+    return slow;
+}
+
+std::vector<ConnectionSlots::Id> ConnectionSlots::hurryEveryone() {
+    std::lock_guard lock(mutex_);
+    return hurryLocked(everyone_);
 }
 
 bool ConnectionSlots::full() const {

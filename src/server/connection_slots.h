@@ -52,6 +52,9 @@ class ConnectionSlots {
 
     // No new connection could be admitted now: every slot is held and none of them idle.
     bool full() const;
+    // The server is full and new connections wait: the heads begun and not yet named, named as
+    // by a refusal.
+    std::vector<Id> hurryEveryone();
     std::size_t held() const;
     std::size_t total() const { return total_; }
     std::size_t perGroup() const { return perGroup_; }
@@ -71,6 +74,7 @@ class ConnectionSlots {
         std::array<std::list<Id>::iterator, 3> at{};
     };
     Group* atShareLocked(const std::string& key);
+    std::vector<Id> hurryLocked(Group& scope);
     void moveLocked(Id id, State to);
     void dropLocked(Id id);
 

@@ -123,6 +123,8 @@ class HttpServer::Impl {
     void add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s);
     void remove(ConnectionSlots::Id id);
     std::shared_ptr<Session> find(ConnectionSlots::Id id);
+    // Tells the connections partway through a head that they have a short while left.
+    void hurry(const std::vector<ConnectionSlots::Id>& slow);
     void refuse(tcp::socket socket, const std::string& peer);
     void shutdown();
 
@@ -521,8 +523,7 @@ void HttpServer::Impl::take(tcp::socket socket) {
     const std::string peer = ignored ? std::string() : remote.address().to_string();
     const ConnectionSlots::Id id = ++lastId;
     const auto admission = slots.admit(id, addressGroup(peer), addressBlock(peer));
-    for (const ConnectionSlots::Id slow : admission.hurried)
-        if (auto s = find(slow)) s->hurry();
+    hurry(admission.hurried);
     if (!admission.admitted) return refuse(std::move(socket), peer);
     if (admission.displaced)
         if (auto victim = find(*admission.displaced)) victim->displace();
@@ -535,6 +536,8 @@ void HttpServer::Impl::take(tcp::socket socket) {
 // system's backlog allows, rather than being accepted only to be turned away.
 void HttpServer::Impl::acceptNextOrWait() {
     if (slots.full()) {
+        // They wait for the heads begun to finish: those have a short while left.
+        hurry(slots.hurryEveryone());
         acceptWaits = true;
         // A slot freed between the look and the flag: go on, unless its owner already did.
         if (slots.full() || !acceptWaits.exchange(false)) return;
@@ -580,6 +583,11 @@ void HttpServer::Impl::remove(ConnectionSlots::Id id) {
     std::lock_guard lock(mutex);
     sessions.erase(id);
     if (sessions.empty()) ended.notify_all();
+}
+
+void HttpServer::Impl::hurry(const std::vector<ConnectionSlots::Id>& slow) {
+    for (const ConnectionSlots::Id id : slow)
+        if (auto s = find(id)) s->hurry();
 }
 
 std::shared_ptr<Session> HttpServer::Impl::find(ConnectionSlots::Id id) {

@@ -134,6 +134,10 @@ TEST(ConnectionSlots, ARefusalHurriesTheHeadsBegunOfItsScopeOnce) {
     slots.busy(1);
     slots.idle(1);
     EXPECT_EQ(slots.admit(8, "c").displaced, 1u);
+    // New connections waiting for a full server hurry every head begun, once.
+    slots.begun(8);
+    EXPECT_EQ(slots.hurryEveryone(), (std::vector<scores::ConnectionSlots::Id>{8}));
+    EXPECT_TRUE(slots.hurryEveryone().empty());
 }
 
 }  // namespace
