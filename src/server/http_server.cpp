@@ -1,5 +1,7 @@
 #include "server/http_server.h"
 
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
@@ -13,10 +15,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -55,9 +59,18 @@ std::string printable(std::string_view s) {
 
 // A refused connection's answer lingers this long for the client to read it before the socket goes.
 constexpr auto kRefusalLinger = std::chrono::seconds(1);
-// Refusals lingering at once; past this a refused connection is closed without an answer, so that
-// a flood of them cannot take the descriptors kept back for the rest.
+// Refusals lingering at once; past this a refused connection is answered and closed at once, so
+// that a flood of them cannot take the descriptors kept back for the rest.
 constexpr int kMostLingeringRefusals = 64;
+// A refused connection's answer.
+constexpr std::string_view kRefusal =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+    "Content-Length: 20\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+    "Service Unavailable\n";
+// Under pressure, what a connection partway through a head has left to finish it, and what a
+// displaced one whose request had arrived has to read its head: neither holds a slot others are
+// kept from for longer.
+constexpr auto kHurriedHead = std::chrono::seconds(1);
 // Connections taken from the listen queue at once, beyond the one an accept completed with.
 constexpr int kAcceptsAtOnce = 256;
 
@@ -109,7 +122,9 @@ class HttpServer::Impl {
     void resumeAccepting();
     void add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s);
     void remove(ConnectionSlots::Id id);
-    void displace(ConnectionSlots::Id id);
+    std::shared_ptr<Session> find(ConnectionSlots::Id id);
+    // Tells the connections partway through a head that they have a short while left.
+    void hurry(const std::vector<ConnectionSlots::Id>& slow);
     void refuse(tcp::socket socket, const std::string& peer);
     void shutdown();
 
@@ -169,19 +184,32 @@ class Session : public std::enable_shared_from_this<Session> {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readRequest(); });
     }
 
-    // Stopping: a connection that waits for a request that has not begun is closed now.
+    // Stopping: a connection that waits for a request of which nothing has arrived is closed now.
     void closeIfIdle() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->idle_) self->close();
+            if (self->idle_ && !self->bytesWaiting()) self->close();
         });
     }
 
-    // Its slot went to a new connection. Idle, it closes now; a request that began meanwhile is
-    // still answered, and the connection ends after it.
+    // Its slot went to a new connection. Idle with nothing come, it closes now; a request that
+    // has arrived (in its socket, not yet read) or began meanwhile is still answered, and the
+    // connection ends after it.
     void displace() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
             self->displaced_ = true;
-            if (self->idle_) self->close();
+            if (!self->idle_) return;
+            if (!self->bytesWaiting()) return self->close();
+            // The wait for the first byte completes on its own; the head has little time.
+            self->armReadDeadline(std::min(self->readEnds_, Clock::now() + kHurriedHead));
+        });
+    }
+
+    // A newcomer was refused for want of a slot that this one holds with a head begun and not
+    // finished: it has a short while left to finish it.
+    void hurry() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->idle_ || !self->parser_ || self->parser_->is_header_done()) return;
+            self->armReadDeadline(std::min(self->readEnds_, Clock::now() + kHurriedHead));
         });
     }
 
@@ -194,22 +222,48 @@ class Session : public std::enable_shared_from_this<Session> {
         method_ = path_ = "-";
         version_ = 11;
         timedOut_ = false;
-        armReadDeadline();
-        if (buffer_.size() > 0) return readHead();  // the client sent the next request already
-        // Idle until the first byte of the next request: only then may it give up its slot, so
-        // that a request already begun is never cut off for another connection.
+        requestEnds_ = Clock::now() + std::chrono::milliseconds(server_.limits.readDeadlineMs);
+        armReadDeadline(requestEnds_);
+        // The client sent the next request already.
+        if (buffer_.size() > 0 || bytesWaiting()) return readBegun();
+        // Idle until the first byte of the next request is in its socket: only then may it give
+        // up its slot, so that a request that has arrived is never cut off for another connection.
         idle_ = true;
         server_.slots.idle(id_);
         // An idle connection can make room: a new one may be accepted again.
         server_.resumeAccepting();
-        stream_.socket().async_wait(tcp::socket::wait_read,
-                                    [self = shared_from_this()](beast::error_code ec) {
-                                        self->idle_ = false;
-                                        self->server_.slots.busy(self->id_);
-                                        // Out of time before a byte came, or gone.
-                                        if (ec) return self->close();
-                                        self->readHead();
-                                    });
+        waitIdle();
+    }
+
+    void waitIdle() {
+        stream_.socket().async_wait(
+            tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+                // Out of time before a byte came, or gone.
+                const Arrival arrived = ec ? Arrival::Closed : self->arrival();
+                // Woken by a readiness left over from the last request, with nothing new in.
+                if (arrived == Arrival::Nothing) return self->waitIdle();
+                self->idle_ = false;
+                if (arrived == Arrival::Closed) return self->close();
+                self->readBegun();
+            });
+    }
+
+    // What the client has sent that is not read yet, without reading it or waiting.
+    enum class Arrival { Nothing, Bytes, Closed };
+    Arrival arrival() {
+        char byte = 0;
+        const ssize_t n =
+            ::recv(stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) return Arrival::Bytes;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return Arrival::Nothing;
+        return Arrival::Closed;
+    }
+    bool bytesWaiting() { return arrival() == Arrival::Bytes; }
+
+    void readBegun() {
+        server_.slots.begun(id_);
+        readHead();
     }
 
     void readHead() {
@@ -219,9 +273,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // The read deadline is a timer of our own rather than the stream's, which would close the
     // socket: a request that ran out of time still gets its 408.
-    void armReadDeadline() {
+    void armReadDeadline(Clock::time_point at) {
+        readEnds_ = at;
         const unsigned generation = ++readGeneration_;
-        deadline_.expires_after(std::chrono::milliseconds(server_.limits.readDeadlineMs));
+        deadline_.expires_at(at);
         deadline_.async_wait([weak = weak_from_this(), generation](beast::error_code ec) {
             auto self = weak.lock();
             if (ec || !self || generation != self->readGeneration_) return;
@@ -232,7 +287,11 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void onHead(beast::error_code ec, std::size_t) {
+        // A whole head is in: the request is answered, whatever the pressure.
+        server_.slots.busy(id_);
         if (ec) return readFailed(ec);
+        // A hurried head is done: the body has the request's own deadline.
+        if (readEnds_ != requestEnds_) armReadDeadline(requestEnds_);
         started_ = Clock::now();
         const auto& head = parser_->get();
         method_ = std::string(head.method_string());
@@ -376,6 +435,8 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string peer_, method_ = "-", path_ = "-";
     unsigned version_ = 11;
     unsigned readGeneration_ = 0;
+    // When the request must be read by, and when the read deadline ends (sooner when hurried).
+    Clock::time_point requestEnds_{}, readEnds_{};
     bool idle_ = false, timedOut_ = false, keepAlive_ = false, displaced_ = false;
     Clock::time_point started_{};
 };
@@ -392,16 +453,12 @@ class Refusal : public std::enable_shared_from_this<Refusal> {
     ~Refusal() { --server_.lingeringRefusals; }
 
     void start() {
-        static const std::string answer =
-            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-            "Content-Length: 20\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
-            "Service Unavailable\n";
         linger_.expires_after(kRefusalLinger);
         linger_.async_wait([self = shared_from_this()](beast::error_code) {
             beast::error_code ignored;
             self->socket_.close(ignored);
         });
-        net::async_write(socket_, net::buffer(answer),
+        net::async_write(socket_, net::buffer(kRefusal.data(), kRefusal.size()),
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
                              if (ec) return self->end();
                              beast::error_code ignored;
@@ -465,9 +522,11 @@ void HttpServer::Impl::take(tcp::socket socket) {
     const auto remote = socket.remote_endpoint(ignored);
     const std::string peer = ignored ? std::string() : remote.address().to_string();
     const ConnectionSlots::Id id = ++lastId;
-    const auto admission = slots.admit(id, addressGroup(peer));
+    const auto admission = slots.admit(id, addressGroup(peer), addressBlock(peer));
+    hurry(admission.hurried);
     if (!admission.admitted) return refuse(std::move(socket), peer);
-    if (admission.displaced) displace(*admission.displaced);
+    if (admission.displaced)
+        if (auto victim = find(*admission.displaced)) victim->displace();
     auto session = std::make_shared<Session>(std::move(socket), *this, id, peer);
     add(id, session);
     session->start();
@@ -477,6 +536,8 @@ void HttpServer::Impl::take(tcp::socket socket) {
 // system's backlog allows, rather than being accepted only to be turned away.
 void HttpServer::Impl::acceptNextOrWait() {
     if (slots.full()) {
+        // They wait for the heads begun to finish: those have a short while left.
+        hurry(slots.hurryEveryone());
         acceptWaits = true;
         // A slot freed between the look and the flag: go on, unless its owner already did.
         if (slots.full() || !acceptWaits.exchange(false)) return;
@@ -495,8 +556,20 @@ void HttpServer::Impl::refuse(tcp::socket socket, const std::string& peer) {
     if (log)
         log(utcNow() + " " + (peer.empty() ? "-" : peer) +
             " - - 503 0.0ms (no connection slot free for this address)");
-    if (lingeringRefusals >= kMostLingeringRefusals) return;  // the socket closes as it goes
-    std::make_shared<Refusal>(std::move(socket), *this)->start();
+    if (lingeringRefusals < kMostLingeringRefusals)
+        return std::make_shared<Refusal>(std::move(socket), *this)->start();
+    // No linger to spare: the answer goes into the socket's send buffer, which has room for it,
+    // and what the client sent is read first, so that closing ends the connection in order rather
+    // than with a reset that would throw the answer away.
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(net::buffer(kRefusal.data(), kRefusal.size()), ignored);
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    std::array<char, 4096> sink;
+    // Up to a request's head and body: a client that goes on sending past them is reset.
+    for (int i = 0; i < 32 && socket.available(ignored) > 0 && !ignored; ++i)
+        socket.read_some(net::buffer(sink), ignored);
+    socket.close(ignored);
 }
 
 void HttpServer::Impl::add(ConnectionSlots::Id id, const std::shared_ptr<Session>& s) {
@@ -512,13 +585,15 @@ void HttpServer::Impl::remove(ConnectionSlots::Id id) {
     if (sessions.empty()) ended.notify_all();
 }
 
-void HttpServer::Impl::displace(ConnectionSlots::Id id) {
-    std::shared_ptr<Session> victim;
-    {
-        std::lock_guard lock(mutex);
-        if (const auto it = sessions.find(id); it != sessions.end()) victim = it->second.lock();
-    }
-    if (victim) victim->displace();
+void HttpServer::Impl::hurry(const std::vector<ConnectionSlots::Id>& slow) {
+    for (const ConnectionSlots::Id id : slow)
+        if (auto s = find(id)) s->hurry();
+}
+
+std::shared_ptr<Session> HttpServer::Impl::find(ConnectionSlots::Id id) {
+    std::lock_guard lock(mutex);
+    const auto it = sessions.find(id);
+    return it == sessions.end() ? nullptr : it->second.lock();
 }
 
 void HttpServer::Impl::shutdown() {

@@ -42,9 +42,10 @@ struct ServerLimits {
     int readDeadlineMs = 5000;
     int writeDeadlineMs = 5000;
     // Open connections at most (0: as many as the descriptor limit allows), and how many of them
-    // one address group (an IPv4 address, an IPv6 /64) may hold (0: a sixteenth of them). Past
-    // either, a new connection takes the slot of the longest idle one, is refused with 503 when
-    // every slot is busy with a request, or, when the whole server is busy, waits to be accepted.
+    // one address group (an IPv4 address, an IPv6 /64) may hold, and one IPv6 /48 in all (0: a
+    // sixteenth of them). Past either, a new connection takes the slot of the longest idle one
+    // (one with nothing of a request in), is refused with 503 when none is idle, or, when the
+    // whole server is busy, waits to be accepted. A request that has arrived is always answered.
     std::size_t maxConnections = 0;
     std::size_t maxConnectionsPerAddress = 0;
     // An address held to no share of its own (the proxy in front, which carries every client's

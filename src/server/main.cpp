@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/command_line_mistakes.h"
+#include "server/address_group.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
 #include "server/score_server.h"
@@ -136,7 +137,13 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(rate());
     app.add_option("--trusted-proxy", service.trustedProxy,
-                   "address of the proxy in front, whose X-Forwarded-For names the client");
+                   "IP address of the proxy in front, whose X-Forwarded-For names the client")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (!scores::canonicalAddress(value).empty()) return {};
+                return "takes an IPv4 or IPv6 address, got \"" + value + "\"";
+            },
+            "", ""));
     app.add_option("--db-connections", dbConnections,
                    "PostgreSQL connections for reads, " + fromTo(1, kMostDbConnections) +
                        " (uploads take up to 3 more)")
@@ -153,7 +160,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(wholeNumber(0));
     app.add_option("--connections-per-address", server.maxConnectionsPerAddress,
-                   "open connections per IPv4 address or IPv6 /64, " + fromTo(0) +
+                   "open connections per IPv4 address, IPv6 /64 or /48, " + fromTo(0) +
                        " (0: a sixteenth of the most)")
         ->capture_default_str()
         ->check(wholeNumber(0));

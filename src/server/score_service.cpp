@@ -50,7 +50,8 @@ ScoreService::ScoreService(ScoreStore& store, TokenVerifier& verifier, std::stri
       limits_(std::move(limits)),
       confirmed_(limits_.tokenMemory),
       perId_(limits_.uploadsPerIdPerMinute),
-      perAddress_(limits_.uploadsPerAddressPerMinute) {}
+      perAddress_(limits_.uploadsPerAddressPerMinute),
+      trustedProxy_(canonicalAddress(limits_.trustedProxy)) {}
 
 std::variant<HttpResponseOut, ScoreService::Parsed> ScoreService::parse(
     const HttpRequestIn& request) const {
@@ -134,7 +135,9 @@ bool ScoreService::quick(const HttpRequestIn& request) const {
 }
 
 std::string ScoreService::clientAddress(const HttpRequestIn& request) const {
-    if (!limits_.trustedProxy.empty() && request.peer == limits_.trustedProxy) {
+    // Compared as addresses, not as text: behind a server listening on [::] an IPv4 proxy's
+    // connections come from ::ffff:127.0.0.1.
+    if (!trustedProxy_.empty() && canonicalAddress(request.peer) == trustedProxy_) {
         if (auto it = request.headers.find("x-forwarded-for"); it != request.headers.end()) {
             const std::string last = trimmed(it->second.substr(it->second.rfind(',') + 1));
             if (!last.empty()) return last;

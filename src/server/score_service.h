@@ -57,7 +57,8 @@ struct ServiceLimits {
     // another player's turns; per address counts every upload, refused ones too.
     double uploadsPerIdPerMinute = 10;
     double uploadsPerAddressPerMinute = 300;
-    // The address of the proxy in front: from it, the last X-Forwarded-For entry is the player's.
+    // The address of the proxy in front (an IP address, in any spelling of it): from it, the last
+    // X-Forwarded-For entry is the player's.
     std::string trustedProxy;
     // Token checks under way at once; one more is answered 503 at once rather than queued.
     int maxConcurrentChecks = 32;
@@ -113,6 +114,7 @@ class ScoreService {
     ServiceLimits limits_;
     ConfirmedTokens confirmed_;
     RateLimiter perId_, perAddress_;
+    std::string trustedProxy_;  // in one spelling; empty: none, or no address
     std::atomic<int> checksUnderWay_{0};
     AsyncScores* async_ = nullptr;
 };

@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -118,6 +120,48 @@ TEST(ConnectionFlood, IdleSocketsOfAFullServerGiveWayToANewConnection) {
     EXPECT_TRUE(idle.front()->closedWithin(2000));
     idle.back()->send(formPost("/k/friends", "fbFacebookIds=1"));
     EXPECT_EQ(statusOf(idle.back()->readResponse(2000)), 200);
+}
+
+// Seventeen hosts hold forty connections each, every one begun with part of a head, and open new
+// ones all the time, far past the server's 320 slots: each request another player sends whole on
+// a new connection is answered, or told 503 with Retry-After, never cut off for a newcomer.
+TEST(ConnectionFlood, ManyHostsChurningConnectionsCutNoOneElsesRequest) {
+    ServerProcess server(
+        {"--listen", "127.0.0.1:0", "--db", ":memory:", "--quiet", "--max-connections", "320"});
+    ASSERT_GT(server.port(), 0) << server.errors();
+    const auto port = std::uint16_t(server.port());
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        std::vector<std::deque<std::unique_ptr<RawConnection>>> hosts(17);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; !done && i < 100'000 && std::chrono::steady_clock::now() < until; ++i) {
+            auto& held = hosts[std::size_t(i) % hosts.size()];
+            const std::string from = "127.0.0." + std::to_string(10 + i % 17);
+            try {
+                held.push_back(std::make_unique<RawConnection>(port, from.c_str()));
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            held.back()->send("POST /k/friends HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            if (held.size() > 40) held.pop_front();
+        }
+    });
+    // However the players' part ends, the flood stops with it.
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& flood;
+        ~Stop() {
+            done = true;
+            flood.join();
+        }
+    } stop{done, flood};
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 100; ++i) {
+        RawConnection player(port, "127.0.1.1");
+        ASSERT_TRUE(player.send(formPost("/k/friends", "fbFacebookIds=1,2")));
+        const std::string answer = player.readResponse(3000);
+        EXPECT_TRUE(answeredOrToldToComeBack(answer)) << "request " << i << ": " << answer;
+    }
 }
 
 }  // namespace

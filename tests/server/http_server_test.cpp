@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +28,62 @@ long msSince(Clock::time_point start) {
 }
 
 const std::string kFriends = formPost("/k/friends", "fbFacebookIds=1,2");
+
+std::string get(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: a\r\n\r\n";
+}
+
+// Few connection slots, and workers enough for the requests a test holds.
+scores::ServerLimits fewSlots(std::size_t total, std::size_t perAddress) {
+    scores::ServerLimits limits;
+    limits.maxConnections = total;
+    limits.maxConnectionsPerAddress = perAddress;
+    limits.workerThreads = 8;
+    return limits;
+}
+
+// A server whose "/hold" requests wait on a worker until the test ends, so that a test can keep
+// slots busy with a request; anything else is answered 200 at once.
+class HoldingServer {
+  public:
+    explicit HoldingServer(scores::ServerLimits limits)
+        : server(
+              [this](const scores::HttpRequestIn& r) {
+                  if (r.path == "/hold") {
+                      std::unique_lock lock(mutex_);
+                      ++holding_;
+                      changed_.notify_all();
+                      changed_.wait_for(lock, std::chrono::seconds(20), [&] { return ending_; });
+                  }
+                  return scores::HttpResponseOut{200, "text/plain", "ok"};
+              },
+              limits) {
+        std::string error;
+        if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
+    }
+    ~HoldingServer() {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        server.stop();
+    }
+    // Whether `n` requests are being held, within 5 s.
+    bool holding(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return holding_ >= n; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool ending_ = false;
+
+  public:
+    scores::HttpServer server;  // last: it stops before what its handler uses goes
+};
 
 // Before, each of these held the one connection the server served for up to 5 s.
 TEST(HttpServer, TwentyIdleOrSlowSocketsCostOtherClientsNothing) {
@@ -208,6 +265,96 @@ TEST(HttpServer, LogsOneLinePerRequestWithoutTheQuery) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("127.0.0.1 GET /k/x 404 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("SECRET"), std::string::npos);
+}
+
+// A request whose bytes are in the server's socket counts as begun, not idle: a newcomer of
+// another address that wants the slot of the only idle connection finds it answered, not cut.
+TEST(HttpServer, ARequestThatHasArrivedIsAnsweredWhateverNewcomerWantsItsSlot) {
+    HoldingServer s(fewSlots(6, 6));
+    const auto port = s.server.port();
+    // Five slots busy with a request each: the player's kept connection is the only idle one.
+    std::vector<std::unique_ptr<RawConnection>> busy;
+    for (int i = 0; i < 5; ++i) {
+        busy.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+        busy.back()->send(get("/hold"));
+    }
+    ASSERT_TRUE(s.holding(5));
+    for (int round = 0; round < 30; ++round) {
+        // Seventeen addresses take turns at being the newcomer.
+        const std::string elsewhere = "127.0.0." + std::to_string(10 + round % 17);
+        // Last round's connections may still be going away: the first answer may be a refusal.
+        std::unique_ptr<RawConnection> player;
+        std::string first;
+        for (int attempt = 0; attempt < 50 && statusOf(first) != 200; ++attempt) {
+            player = std::make_unique<RawConnection>(port, "127.0.1.1");
+            ASSERT_TRUE(player->send(get("/ok")));
+            first = player->readResponse(2000);
+            ASSERT_TRUE(answeredOrToldToComeBack(first)) << "round " << round << ": " << first;
+        }
+        ASSERT_EQ(statusOf(first), 200);
+        ASSERT_TRUE(player->send(get("/ok")));
+        RawConnection newcomer(port, elsewhere.c_str());
+        const std::string kept = player->readResponse(3000);
+        EXPECT_EQ(statusOf(kept), 200) << "round " << round << ": " << kept;
+        // A new connection's request, sent whole at once, likewise.
+        RawConnection fresh(port, "127.0.1.2");
+        ASSERT_TRUE(fresh.send(get("/ok")));
+        RawConnection another(port, elsewhere.c_str());
+        const std::string answer = fresh.readResponse(3000);
+        EXPECT_TRUE(answeredOrToldToComeBack(answer)) << "round " << round << ": " << answer;
+    }
+}
+
+// A host at its share of connections, all busy with a request, sends a hundred more: each is
+// told 503 with Retry-After, also those past the refusals the server lets linger at once.
+TEST(HttpServer, EveryRefusedConnectionIsToldWhenToComeBack) {
+    HoldingServer s(fewSlots(200, 2));
+    const auto port = s.server.port();
+    RawConnection busy1(port, "127.0.0.2"), busy2(port, "127.0.0.2");
+    busy1.send(get("/hold"));
+    busy2.send(get("/hold"));
+    ASSERT_TRUE(s.holding(2));
+    std::vector<std::unique_ptr<RawConnection>> refused;
+    for (int i = 0; i < 100; ++i) {
+        refused.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+        refused.back()->send(get("/ok"));
+    }
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        const std::string answer = refused[i]->readResponse(3000);
+        EXPECT_EQ(statusOf(answer), 503) << "connection " << i << ": " << answer;
+        EXPECT_NE(answer.find("Retry-After: 1\r\n"), std::string::npos) << "connection " << i;
+    }
+    // Another host is served meanwhile.
+    RawConnection other(port, "127.0.0.3");
+    other.send(get("/ok"));
+    EXPECT_EQ(statusOf(other.readResponse(2000)), 200);
+}
+
+// A refusal for want of a slot gives the heads begun and not finished a short while, far less
+// than the read deadline: one that finishes in it is answered, the others are told 408.
+TEST(HttpServer, UnderPressureAHeadBegunHasAShortWhileToFinish) {
+    scores::ServerLimits limits = fewSlots(100, 3);
+    limits.readDeadlineMs = 20'000;
+    HoldingServer s(limits);
+    const auto port = s.server.port();
+    const std::string head = "GET /ok HTTP/1.1\r\nHost: a\r\n";
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+        slow.back()->send(head);
+    }
+    // Let the server read what they sent (were it not yet read, each would still be one that
+    // gives way with a short while to finish).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawConnection newcomer(port, "127.0.0.2");
+    newcomer.send(get("/ok"));
+    EXPECT_TRUE(answeredOrToldToComeBack(newcomer.readResponse(3000)));
+    slow[0]->send("\r\n");
+    EXPECT_EQ(statusOf(slow[0]->readResponse(3000)), 200);
+    for (std::size_t i = 1; i < slow.size(); ++i) {
+        EXPECT_EQ(statusOf(slow[i]->readResponse(5000)), 408) << "connection " << i;
+        EXPECT_TRUE(slow[i]->closedWithin(2000));
+    }
 }
 
 }  // namespace

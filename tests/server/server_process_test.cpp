@@ -195,6 +195,10 @@ TEST(ServerProcess, CommandLineMistakesExitTwoWithOneLineAndVersionIsTheGames) {
         {{"--listen", "localhost:80"}, "--listen: takes an IP address and a port"},
         {{"--listen", "127.0.0.1:65536"}, "--listen: takes an IP address and a port"},
         {{"--verify-url", "file:///etc/passwd"}, "--verify-url wants an http://"},
+        {{"--trusted-proxy", "localhost"}, "--trusted-proxy: takes an IPv4 or IPv6 address"},
+        {{"--trusted-proxy", "nan"}, "--trusted-proxy: takes an IPv4 or IPv6 address"},
+        {{"--trusted-proxy", ""}, "--trusted-proxy: takes an IPv4 or IPv6 address"},
+        {{"--trusted-proxy=10.0.0.1/8"}, "--trusted-proxy: takes an IPv4 or IPv6 address"},
     };
     for (const Case& c : cases) {
         ServerProcess server(withDefaults(c.flags));

@@ -155,4 +155,30 @@ TEST(UploadGuards, AHangingVerifierHoldsUpNoOneElse) {
     EXPECT_TRUE(store.find("1"));
 }
 
+// Listening on [::], the server sees an IPv4 proxy as ::ffff:127.0.0.1: it is still the proxy
+// named 127.0.0.1, and each player behind it has turns of their own.
+TEST(UploadGuards, TheProxyIsKnownByItsAddressHoweverTheConnectionSpellsIt) {
+    scores::ServiceLimits limits;
+    limits.uploadsPerAddressPerMinute = 2;
+    limits.trustedProxy = "127.0.0.1";
+    LocalScoreServer s(nullptr, limits);
+    scores::ScoreServer dualStack(s.store, s.service);
+    std::string error;
+    ASSERT_TRUE(dualStack.start("[::]:0", error)) << error;
+    const auto uploadFrom = [&](const char* from, const std::string& player) {
+        RawConnection c(dualStack.port(), from);
+        c.send(formPost("/k/upload", "fbId=1&fbUsername=P&fbPoints=5&fbToken=forged",
+                        "X-Forwarded-For: " + player + "\r\n"));
+        return statusOf(c.readResponse(3000));
+    };
+    for (const std::string player : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"})
+        for (int turn = 0; turn < 2; ++turn)
+            EXPECT_EQ(uploadFrom("127.0.0.1", player), 403) << player << ", turn " << turn;
+    EXPECT_EQ(uploadFrom("127.0.0.1", "10.0.0.1"), 429);
+    // From an address that is not the proxy the header counts for nothing.
+    EXPECT_EQ(uploadFrom("127.0.0.2", "10.0.0.5"), 403);
+    EXPECT_EQ(uploadFrom("127.0.0.2", "10.0.0.6"), 403);
+    EXPECT_EQ(uploadFrom("127.0.0.2", "10.0.0.7"), 429);
+}
+
 }  // namespace

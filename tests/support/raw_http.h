@@ -117,6 +117,13 @@ inline int statusOf(const std::string& answer) {
     return std::stoi(answer.substr(9, 3));
 }
 
+// An answer, or a refusal that tells the client when to come back: what every request that
+// reached the server gets.
+inline bool answeredOrToldToComeBack(const std::string& answer) {
+    return statusOf(answer) == 200 ||
+           (statusOf(answer) == 503 && answer.find("Retry-After: 1\r\n") != std::string::npos);
+}
+
 // What follows an answer's head.
 inline std::string bodyOf(const std::string& answer) {
     return answer.substr(answer.find("\r\n\r\n") + 4);
