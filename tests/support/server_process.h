@@ -66,6 +66,7 @@ class ServerProcess {
     int port() const { return port_; }
     // What it wrote first on standard output ("listening on port N\n", or what --version says).
     const std::string& firstLine() const { return firstLine_; }
+    pid_t pid() const { return pid_; }
     void signal(int sig) { kill(pid_, sig); }
     // The exit status once the process ended within the time, else -1.
     int exitStatus(int timeoutMs = 10000) {
