@@ -51,6 +51,7 @@
 #include "server/score_service.h"
 #include "server/score_store.h"
 #include "server/token_verifier.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -486,6 +487,48 @@ double processorSeconds(pid_t pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// A process's processor time against the answers given so far, taken ten times a second.
+class ProcessorTimeline {
+  public:
+    ProcessorTimeline(pid_t pid, const std::atomic<std::int64_t>& answered)
+        : pid_(pid), answered_(answered) {
+        take();
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                take();
+            }
+        });
+    }
+    ~ProcessorTimeline() { stop(); }
+    void stop() {
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+        thread_.join();
+        take();
+    }
+    // Microseconds per answer from the last sample at or before answer `from` to the first at
+    // or past answer `to`; only once stopped.
+    double perAnswerUs(std::int64_t from, std::int64_t to) const {
+        const auto byAnswers = [](std::int64_t n, const auto& s) { return n < s.first; };
+        const auto a =
+            std::prev(std::upper_bound(samples_.begin(), samples_.end(), from, byAnswers));
+        const auto b = std::lower_bound(samples_.begin(), samples_.end(), to,
+                                        [](const auto& s, std::int64_t n) { return s.first < n; });
+        if (b == samples_.end() || b->first <= a->first) return 0;
+        return (b->second - a->second) * 1e6 / double(b->first - a->first);
+    }
+
+  private:
+    void take() { samples_.emplace_back(answered_.load(), processorSeconds(pid_)); }
+
+    pid_t pid_;
+    const std::atomic<std::int64_t>& answered_;
+    std::vector<std::pair<std::int64_t, double>> samples_;  // answers, processor seconds
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 // The built server, as its own process, under the distinct players' load: whether the rate holds
 // as the table grows, and what memory the process holds at the end and held at most.
 void measureGrowing(const std::string& storeName, const std::string& where, const Load& load) {
@@ -500,35 +543,17 @@ void measureGrowing(const std::string& storeName, const std::string& where, cons
              "--uploads-per-id", "0", "--uploads-per-address", "0"});
         if (server.port() <= 0)
             throw std::runtime_error("the server did not start: " + server.errors());
-        // The server's processor time against the answers given, a few times a second.
         std::atomic<std::int64_t> answered{0};
-        std::atomic<bool> done{false};
-        std::vector<std::pair<std::int64_t, double>> samples{{0, processorSeconds(server.pid())}};
-        std::thread sampler([&] {
-            while (!done) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                samples.emplace_back(answered.load(), processorSeconds(server.pid()));
-            }
-        });
         Load counted = load;
         counted.answered = &answered;
-        f = drive(std::uint16_t(server.port()), counted, false);
-        done = true;
-        sampler.join();
-        samples.emplace_back(answered.load(), processorSeconds(server.pid()));
-        const std::int64_t total = samples.back().first, tenth = total / 10;
-        // Processor time per answer between the samples around answers `from` and `to`.
-        auto perAnswer = [&](std::int64_t from, std::int64_t to) {
-            auto at = [&](std::int64_t n) {
-                return *std::lower_bound(samples.begin(), samples.end(), n,
-                                         [](const auto& s, std::int64_t v) { return s.first < v; });
-            };
-            const auto [a, ca] = at(from);
-            const auto [b, cb] = at(to);
-            return b > a ? (cb - ca) * 1e6 / double(b - a) : 0.0;
-        };
-        firstTenthUs = perAnswer(0, tenth);
-        lastTenthUs = perAnswer(total - tenth, total);
+        {
+            ProcessorTimeline timeline(server.pid(), answered);
+            f = drive(std::uint16_t(server.port()), counted, false);
+            timeline.stop();
+            const std::int64_t tenth = answered / 10;
+            firstTenthUs = timeline.perAnswerUs(0, tenth);
+            lastTenthUs = timeline.perAnswerUs(answered - tenth, answered);
+        }
         residentMb = statusMegabytes(server.pid(), "VmRSS");
         peakMb = statusMegabytes(server.pid(), "VmHWM");
         processorMs = processorSeconds(server.pid()) * 1000;
