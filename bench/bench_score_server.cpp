@@ -15,7 +15,9 @@
 // With --distinct-players N each round also runs the built server as its own process under the
 // same mix, where every accepted upload is a new player's (N of them, over 10/3 N requests) and
 // friends' requests name the players uploaded so far; it prints the rate of the first and the
-// last tenth of the requests, and the process's memory (VmRSS at the end, VmHWM) from /proc.
+// last tenth of the requests, the process's memory (VmRSS at the end, VmHWM) and its processor
+// time a request, over the run and over each of those tenths, from /proc. The server is killed
+// at the end, and what it answered as stored is read back from the database.
 //
 // SQLite always; PostgreSQL too when --postgres or KALVORIN_TEST_POSTGRES_URL names a server (the
 // run uses a schema of its own and drops it). With several rounds the stores take turns. Any
