@@ -9,8 +9,15 @@
 // host's friends' requests are timed (see score_server_flood.h). A figure to read, not a test: it
 // asserts nothing.
 //
-//   bench_score_server [--requests N] [--clients N] [--rounds N] [--postgres URL] [--no-flood |
-//   --flood-only]
+//   bench_score_server [--requests N] [--clients N] [--rounds N] [--distinct-players N]
+//   [--postgres URL] [--no-flood | --flood-only]
+//
+// With --distinct-players N each round also runs the built server as its own process under the
+// same mix, where every accepted upload is a new player's (N of them, over 10/3 N requests) and
+// friends' requests name the players uploaded so far; it prints the rate of the first and the
+// last tenth of the requests, the process's memory (VmRSS at the end, VmHWM) and its processor
+// time a request, over the run and over each of those tenths, from /proc. The server is killed
+// at the end, and what it answered as stored is read back from the database.
 //
 // SQLite always; PostgreSQL too when --postgres or KALVORIN_TEST_POSTGRES_URL names a server (the
 // run uses a schema of its own and drops it). With several rounds the stores take turns. Any
@@ -28,12 +35,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <pqxx/pqxx>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +53,7 @@
 #include "server/score_service.h"
 #include "server/score_store.h"
 #include "server/token_verifier.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -184,15 +195,28 @@ struct ClientResult {
     std::map<std::string, int> unexpected;  // "status 503", "connection: ...", by count
     int accepted = 0, refused = 0;
     std::vector<std::pair<int, std::int64_t>> lastAccepted;  // player, points
+    // Requests per second over this client's first and last tenth of its requests.
+    double firstTenthRate = 0, lastTenthRate = 0;
+};
+
+// Who the requests name. With `distinctPlayers` off, 2,000 players upload again and again; with
+// it, every accepted upload is a new player's and friends' requests name players uploaded so far,
+// so that the table grows all through the run.
+struct Load {
+    int requests, clients;
+    bool distinctPlayers = false;
+    std::atomic<std::int64_t>* answered = nullptr;  // counts the answers, when given
 };
 
 // One client on one kept connection; the players p with p % clients == index are its own, so each
 // player's uploads go one after another and the last accepted one is known. Against the no-work
 // server every answer is 200.
-ClientResult runClient(std::uint16_t port, int index, int clients, int requests, bool noWork) {
+ClientResult runClient(std::uint16_t port, int index, const Load& load, int requests, bool noWork) {
+    const int clients = load.clients;
     ClientResult out;
     std::mt19937 random(unsigned(index + 1));
-    std::vector<std::int64_t> last(kPlayers, -1);
+    std::vector<std::int64_t> last;  // by the player's number among this client's own
+    if (!load.distinctPlayers) last.assign(size_t(kPlayers / clients), -1);
     net::io_context ioc;
     std::optional<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
@@ -204,9 +228,24 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests,
     connect();
     std::int64_t points = 1;
     out.latencyMs.reserve(size_t(requests));
+    const int tenth = std::max(requests / 10, 1);
+    const auto begun = Clock::now();
+    Clock::time_point firstTenthEnd = begun, lastTenthBegin = begun;
     for (int i = 0; i < requests; ++i) {
+        if (i == requests - tenth) lastTenthBegin = Clock::now();
         const int kind = int(random() % 100);
-        const int player = int(random() % (kPlayers / clients)) * clients + index;
+        const bool upload = kind >= 65, forged = kind >= 95;
+        // The player's number among this client's own, and the players there are so far.
+        int own, known;
+        if (load.distinctPlayers) {
+            if (upload && !forged) last.push_back(-1);
+            own = std::max(int(last.size()) - 1, 0);
+            known = std::max(int(last.size()) * clients, kFriendsPerRequest);
+        } else {
+            own = int(random() % (kPlayers / clients));
+            known = kPlayers;
+        }
+        const int player = own * clients + index;
         http::request<http::string_body> req;
         req.version(11);
         req.method(http::verb::post);
@@ -214,16 +253,14 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests,
         req.set(http::field::content_type, "application/x-www-form-urlencoded");
         int expected = 200;
         const std::string id = std::to_string(player);
-        const bool upload = kind >= 65;
         if (!upload) {
             req.target("/k/friends");
             std::string ids;
             for (int f = 0; f < kFriendsPerRequest; ++f)
-                ids += (f ? "," : "") + std::to_string(random() % kPlayers);
+                ids += (f ? "," : "") + std::to_string(random() % unsigned(known));
             req.body() = "fbFacebookIds=" + ids;
         } else {
             req.target("/k/upload");
-            const bool forged = kind >= 95;
             if (forged && !noWork) expected = 403;
             // A forged upload claims the most there is, which no honest one here sends.
             const std::int64_t claim = forged ? scores::mostPointsAPlayerCanHold() : ++points;
@@ -238,7 +275,10 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests,
         beast::error_code ec;
         http::write(*stream, req, ec);
         if (!ec) http::read(*stream, buffer, res, ec);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const auto end = Clock::now();
+        if (i == tenth - 1) firstTenthEnd = end;
+        if (load.answered) ++*load.answered;
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         out.latencyMs.push_back(ms);
         (upload ? out.uploadsMs : out.friendsMs).push_back(ms);
         if (ec || res.result_int() != unsigned(expected)) {
@@ -253,14 +293,17 @@ ClientResult runClient(std::uint16_t port, int index, int clients, int requests,
         if (upload && !noWork) {
             if (expected == 200) {
                 ++out.accepted;
-                last[size_t(player)] = points;
+                last[size_t(own)] = points;
             } else {
                 ++out.refused;
             }
         }
     }
-    for (int p = 0; p < kPlayers; ++p)
-        if (p % clients == index) out.lastAccepted.emplace_back(p, last[size_t(p)]);
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    out.firstTenthRate = tenth / seconds(firstTenthEnd - begun);
+    out.lastTenthRate = tenth / seconds(Clock::now() - lastTenthBegin);
+    for (size_t own = 0; own < last.size(); ++own)
+        out.lastAccepted.emplace_back(int(own) * clients + index, last[own]);
     return out;
 }
 
@@ -300,19 +343,16 @@ class IdleSockets {
     std::thread thread_;
 };
 
-struct Load {
-    int requests, clients;
-};
-
 struct Figures {
     double perSecond = 0, p50 = 0, p99 = 0, max = 0, friendsP50 = 0, uploadsP50 = 0;
+    double firstTenthRate = 0, lastTenthRate = 0;  // summed over the clients
     std::map<std::string, int> unexpected;
     int accepted = 0, refused = 0, missing = 0, wrong = 0;
+    std::vector<std::pair<int, std::int64_t>> lastAccepted;  // player, points (-1: none)
 };
 
-// The clients against the server on `port`, with the idle sockets beside them; with a store, what
-// the clients were told was accepted is read back from it.
-Figures drive(std::uint16_t port, const Load& load, bool noWork, scores::ScoreStore* store) {
+// The clients against the server on `port`, with the idle sockets beside them.
+Figures drive(std::uint16_t port, const Load& load, bool noWork) {
     IdleSockets idle(port, kIdleSockets);
     std::vector<std::thread> threads;
     std::vector<ClientResult> results(static_cast<size_t>(load.clients));
@@ -321,7 +361,7 @@ Figures drive(std::uint16_t port, const Load& load, bool noWork, scores::ScoreSt
     for (int c = 0; c < load.clients; ++c)
         threads.emplace_back([&, c] {
             try {
-                results[size_t(c)] = runClient(port, c, load.clients, each, noWork);
+                results[size_t(c)] = runClient(port, c, load, each, noWork);
             } catch (const std::exception& e) {
                 results[size_t(c)].unexpected[std::string("client: ") + e.what()] += each;
             }
@@ -338,13 +378,9 @@ Figures drive(std::uint16_t port, const Load& load, bool noWork, scores::ScoreSt
         for (const auto& [what, n] : r.unexpected) f.unexpected[what] += n;
         f.accepted += r.accepted;
         f.refused += r.refused;
-        if (!store) continue;
-        for (const auto& [player, points] : r.lastAccepted) {
-            const auto stored = store->find(std::to_string(player));
-            if (points < 0 && stored) ++f.wrong;
-            if (points >= 0 && (!stored || stored->points != points))
-                ++(stored ? f.wrong : f.missing);
-        }
+        f.firstTenthRate += r.firstTenthRate;
+        f.lastTenthRate += r.lastTenthRate;
+        f.lastAccepted.insert(f.lastAccepted.end(), r.lastAccepted.begin(), r.lastAccepted.end());
     }
     auto at = [](std::vector<double>& v, double q) {
         if (v.empty()) return 0.0;
@@ -360,6 +396,31 @@ Figures drive(std::uint16_t port, const Load& load, bool noWork, scores::ScoreSt
     return f;
 }
 
+// What the clients were told was accepted, read back from the store, a friends' list at a time.
+void readBack(scores::ScoreStore& store, Figures& f) {
+    constexpr size_t kBatch = 1000;
+    for (size_t from = 0; from < f.lastAccepted.size(); from += kBatch) {
+        const size_t to = std::min(from + kBatch, f.lastAccepted.size());
+        std::vector<std::string> ids;
+        for (size_t i = from; i < to; ++i) ids.push_back(std::to_string(f.lastAccepted[i].first));
+        std::map<std::string, std::int64_t> stored;
+        for (const scores::Player& p : store.friends(ids)) stored[p.id] = p.points;
+        for (size_t i = from; i < to; ++i) {
+            const auto found = stored.find(ids[i - from]);
+            const std::int64_t points = f.lastAccepted[i].second;
+            if (points < 0 && found != stored.end()) ++f.wrong;
+            if (points >= 0 && (found == stored.end() || found->second != points))
+                ++(found != stored.end() ? f.wrong : f.missing);
+        }
+    }
+}
+
+// The no-work server's requests per second under the same clients.
+Figures noWorkFigures(const Load& load) {
+    NoWorkServer noWork;
+    return drive(noWork.port(), load, true);
+}
+
 std::string unexpectedText(const std::map<std::string, int>& unexpected) {
     std::string text;
     for (const auto& [what, n] : unexpected)
@@ -367,12 +428,23 @@ std::string unexpectedText(const std::map<std::string, int>& unexpected) {
     return text.empty() ? "none" : text;
 }
 
+// The lines every run prints below its first: latencies, answers, what was read back.
+void printDetails(const Figures& f, const Figures& baseline) {
+    std::printf(
+        "%-10s p50 %5.2f ms  p99 %5.2f ms  max %6.2f ms; p50 of friends' requests %.2f ms, of "
+        "uploads %.2f ms; unexpected answers: %s\n"
+        "%-10s uploads accepted %d, refused %d; read back: %d accepted missing, %d not as last "
+        "accepted\n",
+        "", f.p50, f.p99, f.max, f.friendsP50, f.uploadsP50, unexpectedText(f.unexpected).c_str(),
+        "", f.accepted, f.refused, f.missing, f.wrong);
+    if (!baseline.unexpected.empty())
+        std::printf("%-10s no-work server's unexpected answers: %s\n", "",
+                    unexpectedText(baseline.unexpected).c_str());
+    std::fflush(stdout);
+}
+
 void measure(const std::string& storeName, const std::string& where, const Load& load) {
-    Figures baseline;
-    {
-        NoWorkServer noWork;
-        baseline = drive(noWork.port(), load, true, nullptr);
-    }
+    const Figures baseline = noWorkFigures(load);
     StandInNetwork network;
     std::string error;
     auto store = scores::openScoreStore(where, 8);  // the server's default PostgreSQL pool
@@ -386,21 +458,121 @@ void measure(const std::string& storeName, const std::string& where, const Load&
     scores::ScoreServer server(*store, scoreService, {},
                                [](const std::string& line) { (void)line.size(); });
     if (!server.start("127.0.0.1:0", error)) throw std::runtime_error(error);
-    const Figures f = drive(server.port(), load, false, store.get());
+    Figures f = drive(server.port(), load, false);
+    readBack(*store, f);
     std::printf(
         "%-10s %d clients + %d idle sockets, %d requests: %7.0f requests/s, no-work server "
-        "%7.0f: ratio %.3f  p50 %5.2f ms  p99 %5.2f ms  max %6.2f ms\n"
-        "%-10s p50 of friends' requests %.2f ms, of uploads %.2f ms; unexpected answers: %s\n"
-        "%-10s uploads accepted %d, refused %d; read back: %d accepted missing, %d not as last "
-        "accepted\n",
+        "%7.0f: ratio %.3f\n",
         storeName.c_str(), load.clients, kIdleSockets, load.requests, f.perSecond,
-        baseline.perSecond, f.perSecond / baseline.perSecond, f.p50, f.p99, f.max, "", f.friendsP50,
-        f.uploadsP50, unexpectedText(f.unexpected).c_str(), "", f.accepted, f.refused, f.missing,
-        f.wrong);
-    if (!baseline.unexpected.empty())
-        std::printf("%-10s no-work server's unexpected answers: %s\n", "",
-                    unexpectedText(baseline.unexpected).c_str());
-    std::fflush(stdout);
+        baseline.perSecond, f.perSecond / baseline.perSecond);
+    printDetails(f, baseline);
+}
+
+// A figure of /proc/PID/status in MB ("VmRSS", "VmHWM"), or -1.
+double statusMegabytes(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return -1;
+}
+
+// The processor time the process has used so far, user and system, in seconds.
+double processorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which is in parentheses and may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);  // utime, stime
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// A process's processor time against the answers given so far, taken ten times a second.
+class ProcessorTimeline {
+  public:
+    ProcessorTimeline(pid_t pid, const std::atomic<std::int64_t>& answered)
+        : pid_(pid), answered_(answered) {
+        take();
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                take();
+            }
+        });
+    }
+    ~ProcessorTimeline() { stop(); }
+    void stop() {
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+        thread_.join();
+        take();
+    }
+    // Microseconds per answer from the last sample at or before answer `from` to the first at
+    // or past answer `to`; only once stopped.
+    double perAnswerUs(std::int64_t from, std::int64_t to) const {
+        const auto byAnswers = [](std::int64_t n, const auto& s) { return n < s.first; };
+        const auto a =
+            std::prev(std::upper_bound(samples_.begin(), samples_.end(), from, byAnswers));
+        const auto b = std::lower_bound(samples_.begin(), samples_.end(), to,
+                                        [](const auto& s, std::int64_t n) { return s.first < n; });
+        if (b == samples_.end() || b->first <= a->first) return 0;
+        return (b->second - a->second) * 1e6 / double(b->first - a->first);
+    }
+
+  private:
+    void take() { samples_.emplace_back(answered_.load(), processorSeconds(pid_)); }
+
+    pid_t pid_;
+    const std::atomic<std::int64_t>& answered_;
+    std::vector<std::pair<std::int64_t, double>> samples_;  // answers, processor seconds
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// The built server, as its own process, under the distinct players' load: whether the rate holds
+// as the table grows, and what memory the process holds at the end and held at most.
+void measureGrowing(const std::string& storeName, const std::string& where, const Load& load) {
+    const Figures baseline = noWorkFigures(load);
+    StandInNetwork network;
+    Figures f;
+    double residentMb = 0, peakMb = 0, processorMs = 0, firstTenthUs = 0, lastTenthUs = 0;
+    {
+        ServerProcess server(
+            {"--listen", "127.0.0.1:0", "--db", where, "--quiet", "--verify-url",
+             "http://127.0.0.1:" + std::to_string(network.port()) + "/me?fields=id",
+             "--uploads-per-id", "0", "--uploads-per-address", "0"});
+        if (server.port() <= 0)
+            throw std::runtime_error("the server did not start: " + server.errors());
+        std::atomic<std::int64_t> answered{0};
+        Load counted = load;
+        counted.answered = &answered;
+        {
+            ProcessorTimeline timeline(server.pid(), answered);
+            f = drive(std::uint16_t(server.port()), counted, false);
+            timeline.stop();
+            const std::int64_t tenth = answered / 10;
+            firstTenthUs = timeline.perAnswerUs(0, tenth);
+            lastTenthUs = timeline.perAnswerUs(answered - tenth, answered);
+        }
+        residentMb = statusMegabytes(server.pid(), "VmRSS");
+        peakMb = statusMegabytes(server.pid(), "VmHWM");
+        processorMs = processorSeconds(server.pid()) * 1000;
+    }  // killed: what was answered as stored must be there all the same
+    readBack(*scores::openScoreStore(where, 8), f);
+    std::printf(
+        "%-10s %d distinct players, %d clients + %d idle sockets, %d requests: %7.0f requests/s, "
+        "no-work server %7.0f: ratio %.3f\n"
+        "%-10s first tenth of the requests %7.0f requests/s, last tenth %7.0f: ratio %.3f; "
+        "server's memory at the end %.1f MB, at most %.1f MB\n"
+        "%-10s server's processor time a request: %.0f us, over the first tenth %.0f us, over the "
+        "last tenth %.0f us\n",
+        storeName.c_str(), f.accepted, load.clients, kIdleSockets, load.requests, f.perSecond,
+        baseline.perSecond, f.perSecond / baseline.perSecond, "", f.firstTenthRate, f.lastTenthRate,
+        f.lastTenthRate / f.firstTenthRate, residentMb, peakMb, "",
+        processorMs * 1000 / load.requests, firstTenthUs, lastTenthUs);
+    printDetails(f, baseline);
 }
 
 // A schema of the run's own on the PostgreSQL server, dropped at the end.
@@ -447,7 +619,7 @@ int main(int argc, char** argv) {
     // Long enough for the steady state: past the first few thousand requests every player is in
     // the table and has had their token checked once.
     Load load{100'000, 20};
-    int rounds = 1, floodRequests = 20'000;
+    int rounds = 1, floodRequests = 20'000, distinctPlayers = 0;
     bool onlyFlood = false;
     auto floodHead = std::chrono::milliseconds(3000);
     const char* env = std::getenv("KALVORIN_TEST_POSTGRES_URL");
@@ -460,6 +632,8 @@ int main(int argc, char** argv) {
             load.clients = std::clamp(std::atoi(argv[++i]), 1, 200);
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::clamp(std::atoi(argv[++i]), 1, 20);
+        } else if (arg == "--distinct-players" && i + 1 < argc) {
+            distinctPlayers = std::clamp(std::atoi(argv[++i]), 0, 10'000'000);
         } else if (arg == "--postgres" && i + 1 < argc) {
             postgres = argv[++i];
         } else if (arg == "--no-flood") {
@@ -469,12 +643,13 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--benchmark_", 0) == 0) {
             load.requests = 1000;
             rounds = 1;
+            distinctPlayers = 300;
             floodRequests = 200;
             floodHead = std::chrono::milliseconds(300);
         } else {
             std::fprintf(stderr,
                          "usage: bench_score_server [--requests N] [--clients N] [--rounds N] "
-                         "[--postgres URL] [--no-flood | --flood-only]\n");
+                         "[--distinct-players N] [--postgres URL] [--no-flood | --flood-only]\n");
             return 2;
         }
     }
@@ -488,6 +663,11 @@ int main(int argc, char** argv) {
             std::printf("round %d of %d\n", round, rounds);
             measure("sqlite", dir / ("scores-" + std::to_string(round) + ".db"), load);
             if (schema) measure(schema->label(), schema->fresh(), load);
+            if (distinctPlayers == 0) continue;
+            // Three in ten requests are uploads with a valid token, each a new player's.
+            const Load growing{int(std::int64_t(distinctPlayers) * 10 / 3), load.clients, true};
+            measureGrowing("sqlite", dir / ("growing-" + std::to_string(round) + ".db"), growing);
+            if (schema) measureGrowing(schema->label(), schema->fresh(), growing);
         }
         if (!schema && !onlyFlood)
             std::printf("postgresql: not run (no --postgres URL or KALVORIN_TEST_POSTGRES_URL)\n");

@@ -37,6 +37,11 @@ constexpr const char* kFriends =
     "SELECT fb_id, username, points"
     " FROM json_each(?1) AS asked JOIN players ON players.fb_id = asked.value";
 
+// Pages (of 4 KiB) in a reader's cache. Every commit empties it, so it lasts a request or two:
+// it need hold only the upper pages of the two trees each id's lookup descends (the key's index,
+// then the table), since the leaves a friends' request reads are mostly read once.
+constexpr int kReaderCachePages = 64;
+
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
 }
@@ -118,22 +123,27 @@ void scrubDroppedValues(sqlite3* db) {
 // One open connection with its statements prepared.
 class SqliteScoreStore::Connection {
   public:
-    Connection(const std::string& path, bool first) {
+    // The writer is opened first and alone: it sets up the file.
+    Connection(const std::string& path, bool writer) {
         try {
             if (sqlite3_open_v2(path.c_str(), &db,
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                 nullptr) != SQLITE_OK)
                 throw std::runtime_error(db ? sqlite3_errmsg(db) : "out of memory");
             sqlite3_busy_timeout(db, 2000);
-            if (first) {
+            if (writer) {
                 exec(db, "PRAGMA journal_mode = WAL", "journal");
                 if (migrate(db) < kShownFieldsOnly) scrubDroppedValues(db);
             }
             // An upload is answered once its commit is on disk: the WAL is synced at each one.
             exec(db, "PRAGMA synchronous = FULL", "synchronous");
-            // Each write makes every other connection drop its page cache; mapped, the file's
-            // pages are read from the system's cache without a call per page.
-            exec(db, "PRAGMA mmap_size = 268435456", "mmap");
+            // Each commit makes every other connection drop what it holds of the file. Were the
+            // file mapped, that would mean unmapping it and faulting its pages in again, in each
+            // reader after every upload: more than the reads cost, and each mapping's pages
+            // counted in the server's memory. Read, a page costs a call into the system's cache.
+            exec(db, "PRAGMA mmap_size = 0", "mmap");
+            if (!writer)
+                exec(db, "PRAGMA cache_size = " + std::to_string(kReaderCachePages), "cache");
             prepare(kUpsert, &upsert);
             prepare(kFind, &find);
             prepare(kFriends, &friends);
@@ -178,17 +188,22 @@ class SqliteScoreStore::Connection {
 namespace {
 
 // SQLite counts the memory it takes under one lock for the whole process, which readers on many
-// threads then wait for at every allocation; the server never asks for that count. Only possible
-// before SQLite's first use, so it is done once, when the first store opens.
-void withoutMemoryStatistics() {
+// threads then wait for at every allocation; the server never asks for that count. And each
+// connection takes its cache's pages from one block of its own, kept while it is open, so that a
+// reader fills its cache again after each commit without an allocation and a free per page.
+// Only possible before SQLite's first use, so it is done once, when the first store opens.
+void configureMemory() {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, kReaderCachePages);
+    });
 }
 
 }  // namespace
 
 SqliteScoreStore::SqliteScoreStore(const std::string& path)
-    : path_((withoutMemoryStatistics(), path)),
+    : path_((configureMemory(), path)),
       inMemory_(path.empty() || path == ":memory:"),
       uploads_([this](const std::vector<Player>& players) { commit(players); }) {
     try {

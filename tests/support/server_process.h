@@ -73,6 +73,7 @@ class ServerProcess {
         while (stdout_ && std::fgets(chunk, sizeof chunk, stdout_)) text += chunk;
         return text;
     }
+    pid_t pid() const { return pid_; }
     void signal(int sig) { kill(pid_, sig); }
     // The exit status once the process ended within the time, else -1.
     int exitStatus(int timeoutMs = 10000) {
