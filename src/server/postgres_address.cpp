@@ -41,6 +41,7 @@ std::string percentDecoded(std::string_view s) {
 struct Written {
     std::size_t begin, end;
     std::string read;
+    std::vector<std::string> alsoQuoted{};  // other texts of it that a message may quote
 };
 
 // libpq's URI: scheme://[user[:password]@][netloc][/dbname][?key=value&...]. The user part ends
@@ -49,13 +50,32 @@ struct Written {
 void passwordsOfUri(const std::string& url, std::vector<Written>& out) {
     const std::size_t start = url.find("://") + 3;
     const std::size_t userEnd = url.find_first_of("@/", start);
+    const std::size_t colon = url.find(':', start);
     std::size_t rest = start;
     if (userEnd != std::string::npos && url[userEnd] == '@') {
-        const std::size_t colon = url.find(':', start);
         if (colon < userEnd)
             out.push_back(
                 {colon + 1, userEnd, percentDecoded(url.substr(colon + 1, userEnd - colon - 1))});
         rest = userEnd + 1;
+    }
+    // An '@' or '/' that the operator left unencoded in a password makes libpq read the address
+    // otherwise (the password cut at its first '@', or none at all and "user:pass..." taken for a
+    // host and port), and quote what it took for a host or a port. What would have been the
+    // password, from the user's ':' to the last '@' before the query, is hidden as well, whole
+    // and in the pieces libpq may quote.
+    const std::size_t lastAt = url.rfind('@', url.find('?', start));
+    if (lastAt != std::string::npos && lastAt >= start && colon < lastAt &&
+        (out.empty() || lastAt > out.back().end)) {
+        const std::string written = url.substr(colon + 1, lastAt - colon - 1);
+        Written guess{colon + 1, lastAt, percentDecoded(written)};
+        if (!out.empty()) guess.alsoQuoted.push_back(out.back().read), out.pop_back();
+        for (std::size_t piece = 0; piece <= written.size();) {
+            const std::size_t cut = std::min(written.find_first_of("@/", piece), written.size());
+            guess.alsoQuoted.push_back(written.substr(piece, cut - piece));
+            piece = cut + 1;
+        }
+        out.push_back(std::move(guess));
+        rest = lastAt + 1;
     }
     const std::size_t query = url.find('?', rest);
     if (query == std::string::npos) return;
@@ -128,7 +148,9 @@ std::string withoutPassword(const std::string& url) {
 std::vector<std::string> passwordsIn(const std::string& url) {
     std::vector<std::string> forms;
     for (const Written& w : passwordsWritten(url)) {
-        for (std::string form : {url.substr(w.begin, w.end - w.begin), w.read})
+        std::vector<std::string> quoted = {url.substr(w.begin, w.end - w.begin), w.read};
+        quoted.insert(quoted.end(), w.alsoQuoted.begin(), w.alsoQuoted.end());
+        for (std::string& form : quoted)
             if (!form.empty() && std::find(forms.begin(), forms.end(), form) == forms.end())
                 forms.push_back(std::move(form));
     }

@@ -39,6 +39,10 @@ TEST(PostgresAddress, EveryFormOfThePasswordIsHiddenAndEachMessageIsOneLine) {
         {"postgresql://kalvorin:s3%3F:c?ret@127.0.0.1:1/k",
          {"s3%3F:c?ret", "s3?:c?ret"},
          "postgresql://kalvorin:***@127.0.0.1:1/k"},
+        // A '/' left unencoded: libpq finds no user part and quotes "se" as the port.
+        {"postgresql://kal:se/cret@127.0.0.1:1/k",
+         {"se/cret", "se", "cret"},
+         "postgresql://kal:***@127.0.0.1:1/k"},
         // In the query, its keyword percent-encoded too.
         {"postgresql://k@127.0.0.1:1/k?sslmode=disable&pass%77ord=s3cret%21&connect_timeout=2",
          {"s3cret%21", "s3cret!"},
@@ -72,6 +76,14 @@ TEST(PostgresAddress, EveryFormOfThePasswordIsHiddenAndEachMessageIsOneLine) {
         EXPECT_NE(line.back(), ' ');
     }
     EXPECT_EQ(scores::databaseMessage("\n\t\n", "postgresql://k@h/k"), "no reason given");
+
+    // An '@' left unencoded: libpq takes "p" for the password and asks for a host "ss@127.0.0.1"
+    // (not asked here: that would be a name lookup).
+    const std::string at = "postgresql://kal:p@ss@127.0.0.1:1/k";
+    EXPECT_EQ(scores::withoutPassword(at), "postgresql://kal:***@127.0.0.1:1/k");
+    const std::string line = scores::databaseMessage(
+        "cannot open " + at + ": could not translate host name \"ss@127.0.0.1\" to address", at);
+    for (const char* form : {"p@ss", "ss@"}) EXPECT_EQ(line.find(form), std::string::npos) << line;
 }
 
 }  // namespace
