@@ -80,8 +80,10 @@ void ConnectionSlots::dropLocked(Id id) {
     const auto it = holders_.find(id);
     if (it == holders_.end()) return;
     moveLocked(id, State::Busy);
+    // Its group always counted it (an empty one too, for a peer whose address was lost before
+    // it was taken); its block only when it had one.
     for (const std::string* key : {&it->second.group, &it->second.block}) {
-        if (key->empty()) continue;
+        if (key == &it->second.block && key->empty()) continue;
         const auto g = groups_.find(*key);
         if (--g->second.held == 0) groups_.erase(g);
     }

@@ -109,9 +109,8 @@ class HttpServer::Impl {
           later(std::move(lt)),
           limits(withDefaults(l)),
           log(std::move(lg)),
-          slots(limits.maxConnections, limits.maxConnectionsPerAddress,
-                limits.unsharedAddress.empty() ? std::string()
-                                               : addressGroup(limits.unsharedAddress)),
+          unshared(canonicalAddress(limits.unsharedAddress)),
+          slots(limits.maxConnections, limits.maxConnectionsPerAddress, unshared),
           workers(size_t(limits.workerThreads)) {}
 
     void accept();
@@ -143,6 +142,7 @@ class HttpServer::Impl {
     Log log;
     std::atomic<bool> stopping{false};
 
+    const std::string unshared;  // the proxy's address, as canonicalAddress() writes it; or none
     ConnectionSlots slots;
     std::atomic<ConnectionSlots::Id> lastId{0};
     // Set while every slot is busy: the next connection waits in the listen queue until one frees.
@@ -347,7 +347,10 @@ class Session : public std::enable_shared_from_this<Session> {
     bool answerLater(const HttpRequestIn& in) {
         // On this strand, at once (an answer known before anything was started); from another
         // thread, by way of it.
-        const HttpServer::Reply reply = [self = shared_from_this()](HttpResponseOut out) {
+        // Once only: a `later` that answered and then threw is not answered again with the 500.
+        const auto answered = std::make_shared<std::atomic<bool>>(false);
+        const HttpServer::Reply reply = [self = shared_from_this(), answered](HttpResponseOut out) {
+            if (answered->exchange(true)) return;
             net::dispatch(self->stream_.get_executor(), [self, out = std::move(out)]() mutable {
                 self->respond(std::move(out));
             });
@@ -359,7 +362,7 @@ class Session : public std::enable_shared_from_this<Session> {
         try {
             return server_.later(in, reply, offload);
         } catch (...) {
-            respond(plain(500));
+            reply(plain(500));
             return true;
         }
     }
@@ -522,7 +525,12 @@ void HttpServer::Impl::take(tcp::socket socket) {
     const auto remote = socket.remote_endpoint(ignored);
     const std::string peer = ignored ? std::string() : remote.address().to_string();
     const ConnectionSlots::Id id = ++lastId;
-    const auto admission = slots.admit(id, addressGroup(peer), addressBlock(peer));
+    // The proxy in front is known by its own address alone: the hosts beside it in its /64 or
+    // /48 are players like any others.
+    const std::string exact = canonicalAddress(peer);
+    const auto admission = !unshared.empty() && exact == unshared
+                               ? slots.admit(id, exact)
+                               : slots.admit(id, addressGroup(peer), addressBlock(peer));
     hurry(admission.hurried);
     if (!admission.admitted) return refuse(std::move(socket), peer);
     if (admission.displaced)

@@ -111,6 +111,17 @@ TEST(ConnectionSlots, AnIpv6Slash48HoldsOneShareHoweverManySlash64sItHas) {
     EXPECT_TRUE(behindProxy.admit(4, "2001:db8:9:1::/64", "2001:db8:9::/48").admitted);
 }
 
+// A client that reset its connection before the server took it leaves no address: its slot is
+// counted under no group's name, and given back like any other.
+TEST(ConnectionSlots, AConnectionWhoseAddressWasLostGivesItsSlotBack) {
+    scores::ConnectionSlots slots(10, 1);
+    for (scores::ConnectionSlots::Id id : {1, 2, 3}) {
+        ASSERT_TRUE(slots.admit(id, "").admitted) << id;
+        slots.release(id);
+    }
+    EXPECT_EQ(slots.held(), 0u);
+}
+
 // A head begun is not displaced; a refusal names the heads begun of the scope that is at its
 // limit, each once, and nothing of another scope.
 TEST(ConnectionSlots, ARefusalHurriesTheHeadsBegunOfItsScopeOnce) {
