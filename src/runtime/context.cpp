@@ -8,7 +8,7 @@ namespace rt {
 
 void tellOperator(const Context& ctx, const std::string& line) {
     if (ctx.diagnostics)
-        *ctx.diagnostics << line << '\n';
+        writeLine(*ctx.diagnostics, line);
     else
         tellOperator(line);
 }

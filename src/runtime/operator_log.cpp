@@ -55,8 +55,13 @@ OperatorLog::~OperatorLog() {
 }
 
 void OperatorLog::tell(std::string_view line) {
-    std::lock_guard lock(lines_.mutex);
-    stream_ << line << '\n';
+    writeLine(stream_, line);
+}
+
+void writeLine(std::ostream& out, std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    out.write(whole.data(), std::streamsize(whole.size()));
 }
 
 void OperatorLog::serveTheProcess() {

@@ -50,6 +50,10 @@ class OperatorLog {
     std::ostream stream_;
 };
 
+// `line` and its line end in one unformatted write: lines written from several threads never mix
+// (a log's stream takes each write whole), and no formatting state of the shared stream changes.
+void writeLine(std::ostream& out, std::string_view line);
+
 // One line for whoever runs the program, through the process's log; on standard error as it is
 // while the process has none (a unit test of the runtime).
 void tellOperator(std::string_view line);

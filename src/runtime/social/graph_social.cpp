@@ -7,6 +7,7 @@
 #include "runtime/context.h"
 #include "runtime/device.h"
 #include "runtime/dialog.h"
+#include "runtime/operator_log.h"
 #include "runtime/social/graph_answers.h"
 #include "runtime/social/graph_permissions.h"
 
@@ -145,7 +146,7 @@ void GraphSocial::fetch(HttpRequest request, HeaderLines headers,
 }
 
 void GraphSocial::tell(const std::string& line) {
-    diagnostics_ << line << '\n';
+    writeLine(diagnostics_, line);
 }
 
 void GraphSocial::fail(const std::string& why) {

@@ -66,7 +66,7 @@ void Store::report(std::string line) {
     std::replace(line.begin(), line.end(), '\n', ' ');
     line = "progress store: " + line;
     if (diagnostics_)
-        *diagnostics_ << line << '\n' << std::flush;
+        writeLine(*diagnostics_, line);
     else
         tellOperator(line);
 }
