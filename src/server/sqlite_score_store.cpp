@@ -12,7 +12,9 @@ namespace {
 // Version 1 is the first table; a database from before versions were kept holds it already.
 // Version 2 keeps only what the friends' answer shows: the e-mail, locale, gender and time of the
 // last upload were never shown to anyone, so they go.
-constexpr int kSchemaVersion = 2;
+// Version 3 keeps the rows in the tree of their id (WITHOUT ROWID): a lookup descends one tree,
+// not the id's index and then the table, and so reads half the pages.
+constexpr int kSchemaVersion = 3;
 constexpr int kShownFieldsOnly = 2;
 constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "CREATE TABLE IF NOT EXISTS players ("
@@ -24,6 +26,13 @@ constexpr const char* kSchemaSteps[kSchemaVersion] = {
     "ALTER TABLE players DROP COLUMN locale;"
     "ALTER TABLE players DROP COLUMN gender;"
     "ALTER TABLE players DROP COLUMN updated",
+    "CREATE TABLE players_by_id ("
+    " fb_id TEXT PRIMARY KEY NOT NULL, username TEXT NOT NULL, points INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "INSERT INTO players_by_id (fb_id, username, points)"
+    " SELECT fb_id, username, points FROM players;"
+    "DROP TABLE players;"
+    "ALTER TABLE players_by_id RENAME TO players",
 };
 
 constexpr const char* kUpsert =

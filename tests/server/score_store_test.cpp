@@ -101,6 +101,29 @@ TEST_F(SqliteFile, MigrationKeepsTheShownFieldsAndLeavesNoTraceOfTheRest) {
     }
 }
 
+// The rows move into the tree of their id: each kept, and the table has no rowid of its own.
+TEST_F(SqliteFile, ATableKeptByRowidMovesIntoTheTreeOfItsIdsWithItsRows) {
+    exec(
+        "CREATE TABLE players (fb_id TEXT PRIMARY KEY NOT NULL, username TEXT NOT NULL,"
+        " points INTEGER NOT NULL);"
+        "INSERT INTO players VALUES ('1', 'Ann', 40), ('2', 'Bo', 7);"
+        "PRAGMA user_version = 2");
+    {
+        scores::SqliteScoreStore store(path);
+        EXPECT_EQ(store.find("1")->points, 40);
+        EXPECT_EQ(store.friends({"2", "1"}).size(), 2u);
+        store.upload({"3", "Cy", 9});
+    }
+    EXPECT_EQ(columns(), (std::vector<std::string>{"fb_id", "username", "points"}));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    EXPECT_NE(sqlite3_exec(db, "SELECT rowid FROM players", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    scores::SqliteScoreStore again(path);
+    EXPECT_EQ(again.find("3")->points, 9);
+    EXPECT_EQ(again.find("2")->username, "Bo");
+}
+
 TEST_F(SqliteFile, ADatabaseFromANewerServerIsRefused) {
     exec("PRAGMA user_version = 99");
     EXPECT_THROW(scores::SqliteScoreStore{path}, std::runtime_error);
