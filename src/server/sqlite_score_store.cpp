@@ -47,8 +47,8 @@ constexpr const char* kFriends =
     " FROM json_each(?1) AS asked JOIN players ON players.fb_id = asked.value";
 
 // Pages (of 4 KiB) in a reader's cache. Every commit empties it, so it lasts a request or two:
-// it need hold only the upper pages of the two trees each id's lookup descends (the key's index,
-// then the table), since the leaves a friends' request reads are mostly read once.
+// it need hold only the upper pages of the tree each id's lookup descends, since the leaves a
+// friends' request reads are mostly read once.
 constexpr int kReaderCachePages = 64;
 
 void bindText(sqlite3_stmt* s, int i, const std::string& v) {
