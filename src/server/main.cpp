@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/command_line_mistakes.h"
+#include "runtime/http/web_address.h"
 #include "server/address_group.h"
 #include "server/http_server.h"
 #include "server/listen_address.h"
@@ -74,15 +75,6 @@ int refuse(const std::string& why) {
         if (c == '\n') c = ' ';
     std::cerr << "kalvorin-score-server: " << line << " (--help lists the options)\n";
     return 2;
-}
-
-// An address the players' game or the server itself is to fetch: http:// or https://, then a host.
-bool webAddress(const std::string& url) {
-    for (const std::string scheme : {"http://", "https://"})
-        if (url.rfind(scheme, 0) == 0)
-            return url.size() > scheme.size() && url[scheme.size()] != '/' &&
-                   url.find_first_of(" \t\r\n") == std::string::npos;
-    return false;
 }
 
 }  // namespace
@@ -187,11 +179,12 @@ int main(int argc, char** argv) {
     if (auto why = rt::unexpectedWord(app)) return refuse(*why);
     // SQLite takes an empty name for a temporary database, which would lose every score at exit.
     if (db.empty()) return refuse("--db wants an SQLite file or a postgresql:// address, not \"\"");
-    if (!webAddress(pictureBase))
+    if (!rt::isFetchableAddress(pictureBase))
         return refuse("--picture-base wants an http:// or https:// address, not \"" + pictureBase +
                       "\"");
     // Not echoed: the check's address may carry the application's secret.
-    if (!webAddress(verifyUrl)) return refuse("--verify-url wants an http:// or https:// address");
+    if (!rt::isFetchableAddress(verifyUrl))
+        return refuse("--verify-url wants an http:// or https:// address");
     service.tokenMemory = std::chrono::seconds(tokenMemorySeconds);
     // Behind a proxy every player's connection comes from the proxy's address: it holds no share
     // of its own, only the server's total.

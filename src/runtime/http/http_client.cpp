@@ -61,16 +61,6 @@ struct HttpClient::Worker {
     std::thread thread;
 };
 
-bool isFetchableAddress(const std::string& url) {
-    for (const char* scheme : {"http://", "https://"}) {
-        const std::string s = scheme;
-        if (url.size() > s.size() && url.compare(0, s.size(), s) == 0 &&
-            url.find_first_of(" \t\r\n") == std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 HttpClient::HttpClient(Clock& clock, int workers, HttpTimeouts timeouts)
     : clock_(clock), timeouts_(timeouts) {
     // Global set-up is not thread-safe: do it here, on the UI thread, before any worker runs.

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/http/web_address.h"
+
 namespace rt {
 
 class Clock;
@@ -95,8 +97,5 @@ class HttpClient {
     std::atomic<bool> stopping_{false};
     std::vector<std::unique_ptr<Worker>> workers_;
 };
-
-// Whether the address may be fetched: http:// or https:// with a host after it.
-bool isFetchableAddress(const std::string& url);
 
 }  // namespace rt
