@@ -255,20 +255,36 @@ HttpResponseOut ScoreService::friends(const Fields& fields) {
 
 HttpResponseOut ScoreService::friendsAnswer(const std::vector<Player>& rows) const {
     using namespace friendsScores;
-    auto element = [](const char* name, const std::string& text) {
-        return std::string("<") + name + ">" + text + "</" + name + ">";
-    };
-    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + kAnswerRoot +
-                      ">" + element(kRowCount, std::to_string(rows.size()));
+    // Written into one text as it goes: a row of fifty friends would otherwise cost some five
+    // hundred short-lived strings.
+    std::string xml;
+    xml.reserve(160 + rows.size() * (pictureBase_.size() + 128));
+    const auto open = [&](const char* name) { xml.append("<").append(name).append(">"); };
+    const auto close = [&](const char* name) { xml.append("</").append(name).append(">"); };
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    open(kAnswerRoot);
+    open(kRowCount);
+    xml += std::to_string(rows.size());
+    close(kRowCount);
     for (const Player& p : rows) {
-        xml += element(
-            kRow,
-            element(kUsername, xmlEscape(p.username)) +
-                element(kPicture, xmlEscape(pictureBase_ + rt::percentEncode(p.id) + "/picture")) +
-                element(kPoints, std::to_string(p.points)));
+        open(kRow);
+        open(kUsername);
+        appendXmlEscaped(xml, p.username);
+        close(kUsername);
+        // The id, percent-encoded, is plain ASCII with nothing to escape.
+        open(kPicture);
+        appendXmlEscaped(xml, pictureBase_);
+        rt::appendPercentEncoded(xml, p.id);
+        xml += "/picture";
+        close(kPicture);
+        open(kPoints);
+        xml += std::to_string(p.points);
+        close(kPoints);
+        close(kRow);
     }
-    xml += std::string("</") + kAnswerRoot + ">\n";
-    return {200, "application/xml; charset=utf-8", xml};
+    close(kAnswerRoot);
+    xml += '\n';
+    return {200, "application/xml; charset=utf-8", std::move(xml)};
 }
 
 HttpResponseOut ScoreService::health() {

@@ -83,42 +83,53 @@ std::optional<std::map<std::string, std::string>> decodeForm(const std::string& 
     return fields;
 }
 
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
+void appendXmlEscaped(std::string& out, std::string_view s) {
+    size_t plain = 0;  // where the run of bytes that are copied as they are began
+    const auto copyRun = [&](size_t end) { out.append(s, plain, end - plain); };
     for (size_t i = 0; i < s.size();) {
         std::uint32_t c = 0;
         const size_t n = utf8Sequence(s, i, c);
+        const char* replacement = nullptr;
         if (n == 0) {
-            out += '?';
-            ++i;
-            continue;
+            replacement = "?";
+        } else {
+            switch (c) {
+                case '&':
+                    replacement = "&amp;";
+                    break;
+                case '<':
+                    replacement = "&lt;";
+                    break;
+                case '>':
+                    replacement = "&gt;";
+                    break;
+                case '"':
+                    replacement = "&quot;";
+                    break;
+                case '\'':
+                    replacement = "&apos;";
+                    break;
+                default:
+                    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F ||
+                        c == 0xFFFE || c == 0xFFFF)
+                        replacement = "?";
+            }
         }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F || c == 0xFFFE ||
-                    c == 0xFFFF)
-                    out += '?';
-                else
-                    out.append(s, i, n);
+        const size_t length = n == 0 ? 1 : n;
+        if (replacement) {
+            copyRun(i);
+            out += replacement;
+            plain = i + length;
         }
-        i += n;
+        i += length;
     }
+    copyRun(s.size());
+}
+
+std::string xmlEscape(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    appendXmlEscaped(out, s);
     return out;
 }
 

@@ -16,6 +16,8 @@ std::optional<std::map<std::string, std::string>> decodeForm(const std::string& 
 // cannot hold, bytes that are not UTF-8 and the non-characters U+FFFE and U+FFFF replaced by '?',
 // so that the document is well-formed whatever was stored.
 std::string xmlEscape(const std::string& text);
+// The same, written at the end of `out`.
+void appendXmlEscaped(std::string& out, std::string_view text);
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without control
 // characters (U+0000 to U+001F and U+007F): what a name, an e-mail or an id may hold.

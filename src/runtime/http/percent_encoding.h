@@ -9,10 +9,10 @@ namespace rt {
 
 // Every byte but the unreserved ones (letters, digits, "-._~") and those in `keep` as %XX, so
 // that "&", "#", "?", "+", spaces and UTF-8 sequences survive any query parser.
-inline std::string percentEncode(std::string_view text, std::string_view keep = {}) {
+// Written at the end of `out`, for those who build a longer text.
+inline void appendPercentEncoded(std::string& out, std::string_view text,
+                                 std::string_view keep = {}) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
     for (unsigned char c : text) {
         const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                                 (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
@@ -25,6 +25,12 @@ inline std::string percentEncode(std::string_view text, std::string_view keep = 
             out += hex[c & 15];
         }
     }
+}
+
+inline std::string percentEncode(std::string_view text, std::string_view keep = {}) {
+    std::string out;
+    out.reserve(text.size());
+    appendPercentEncoded(out, text, keep);
     return out;
 }
 
