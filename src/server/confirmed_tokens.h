@@ -3,8 +3,10 @@
 // Only a SHA-256 digest of the id and the token is kept, never the token: a copy of the server's
 // memory gives no one a token to play with. Bounded in size; entries expire after `lifetime`.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -22,12 +24,22 @@ class ConfirmedTokens {
     void remember(const std::string& id, const std::string& token, Clock::time_point now);
 
   private:
-    static std::string digest(const std::string& id, const std::string& token);
+    // Kept in the entry itself: a digest held as a string would cost an allocation of its own,
+    // and a full table of them twice the memory.
+    using Digest = std::array<unsigned char, 32>;
+    struct DigestHash {
+        std::size_t operator()(const Digest& d) const {
+            std::size_t h;  // a digest's bytes are as good a hash as any
+            std::memcpy(&h, d.data(), sizeof h);
+            return h;
+        }
+    };
+    static Digest digest(const std::string& id, const std::string& token);
 
     Clock::duration lifetime_;
     std::size_t capacity_;
     std::mutex mutex_;
-    std::unordered_map<std::string, Clock::time_point> expiry_;  // by digest
+    std::unordered_map<Digest, Clock::time_point, DigestHash> expiry_;
 };
 
 }  // namespace scores
