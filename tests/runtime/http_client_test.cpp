@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "runtime/clock.h"
+#include "support/loopback_listener.h"
 
 namespace {
 
@@ -28,16 +29,9 @@ using namespace std::chrono_literals;
 class SilentServer {
   public:
     SilentServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof addr;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), length) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        port_ = ntohs(addr.sin_port);
+        const LoopbackListener listener = listenOnLoopback(8);
+        listener_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~SilentServer() {

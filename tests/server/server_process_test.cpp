@@ -28,6 +28,7 @@
 #include "server/sqlite_score_store.h"
 #include "support/child_process.h"
 #include "support/fake_verifier.h"
+#include "support/loopback_listener.h"
 #include "support/raw_http.h"
 #include "support/scripted_verifier.h"
 #include "support/tcp_relay.h"
@@ -253,15 +254,9 @@ TEST(ServerProcess, SigtermLetsTheUploadInFlightFinishThenExits) {
 class SilentListener {
   public:
     SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            throw std::runtime_error("no loopback port");
-        port_ = ntohs(a.sin_port);
+        const LoopbackListener listener = listenOnLoopback(8);
+        fd_ = listener.fd;
+        port_ = listener.port;
     }
     ~SilentListener() {
         for (int fd : taken_) ::close(fd);

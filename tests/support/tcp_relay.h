@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_listener.h"
+
 class TcpRelay {
   public:
     // To the server at `host` (an IPv4 address on loopback) and `port`.
@@ -29,17 +31,13 @@ class TcpRelay {
         to_.sin_port = htons(port);
         if (inet_pton(AF_INET, host.c_str(), &to_.sin_addr) != 1)
             throw std::runtime_error("the relay takes an IPv4 address, not " + host);
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            listen(listener_, 64) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) != 0 ||
-            pipe2(wake_, O_CLOEXEC) != 0)
-            throw std::runtime_error("the relay cannot listen");
-        port_ = ntohs(at.sin_port);
+        const LoopbackListener listener = listenOnLoopback(64);
+        listener_ = listener.fd;
+        port_ = listener.port;
+        if (pipe2(wake_, O_CLOEXEC) != 0) {
+            ::close(listener_);
+            throw std::runtime_error("the relay cannot make its wake-up pipe");
+        }
         thread_ = std::thread([this] { run(); });
     }
     ~TcpRelay() {
