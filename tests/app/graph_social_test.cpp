@@ -62,8 +62,10 @@ class Network : public ::testing::Test {
                          "\nfacebook_graph_address = " + (graph.empty() ? network.graph() : graph) +
                          "\nfacebook_token_file = " + tokenFile().string() + "\n";
         game = std::make_unique<Game>(o);
-        game->frames(1);  // the start-up's steps, the network's set-up among them
+        // Listening before the first frame: a kept login's check that fails at once (a refused
+        // connection) ends within that frame.
         heard = std::make_unique<Heard>(social());
+        game->frames(1);  // the start-up's steps, the network's set-up among them
     }
     rt::GraphSocial& social() { return dynamic_cast<rt::GraphSocial&>(*game->chosenSocial); }
     std::filesystem::path tokenFile() const { return dir / "state" / "login.json"; }
